@@ -112,6 +112,24 @@ protected:
         return std::nullopt;
     }
 
+    // One read-only calendar of the service for each content, titled `title` with its number, and
+    // a store that lists them all; the calendars' ids in the contents' order, none if one failed.
+    QStringList addReadOnlyCalendars(const QString& title, const QStringList& contents) {
+        QStringList ids;
+        for (qsizetype index = 0; index < contents.size(); ++index) {
+            const QString content = contents[index];
+            const QString id = service.addCalendar(title.arg(index), with([&](auto& o) {
+                                                       o.writable = false;
+                                                       o.components = {content};
+                                                   }));
+            if (id.isEmpty()) {
+                return {};
+            }
+            ids.append(id);
+        }
+        return ids;
+    }
+
     DesktopCalendarService service;
 };
 
@@ -248,16 +266,12 @@ TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
     const TimeZoneGuard zone("America/New_York");
     QList<exported::Case> cases = exported::recurrenceIDForms();
     cases.append(exported::zones(exported::ZoneIDs::unknownToTheSystem));
-    QStringList calendars;
-    for (qsizetype index = 0; index < cases.size(); ++index) {
-        const QString components = cases[index].components;
-        calendars.append(
-            service.addCalendar(QStringLiteral("Dışarıdan %1").arg(index), with([&](auto& o) {
-                                    o.writable = false;
-                                    o.components = {components};
-                                })));
-        ASSERT_FALSE(calendars.back().isEmpty());
+    QStringList contents;
+    for (const auto& item : cases) {
+        contents.append(item.components);
     }
+    const QStringList calendars = addReadOnlyCalendars(QStringLiteral("Dışarıdan %1"), contents);
+    ASSERT_EQ(calendars.size(), cases.size());
 
     auto store = makeStore();
     ASSERT_TRUE(
@@ -289,16 +303,12 @@ TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
 TEST_F(EvolutionEventStoreTest, FloatingTimesAndZoneNamesReadAsInTheFolder) {
     QList<zoneforms::Case> cases = zoneforms::floatingBesideZonedStart();
     cases.append(zoneforms::windowsDisplayNames());
-    QStringList calendars;
-    for (qsizetype index = 0; index < cases.size(); ++index) {
-        const QString content = cases[index].content;
-        calendars.append(
-            service.addCalendar(QStringLiteral("Saat %1").arg(index), with([&](auto& o) {
-                                    o.writable = false;
-                                    o.components = {content};
-                                })));
-        ASSERT_FALSE(calendars.back().isEmpty());
+    QStringList contents;
+    for (const auto& item : cases) {
+        contents.append(item.content);
     }
+    const QStringList calendars = addReadOnlyCalendars(QStringLiteral("Saat %1"), contents);
+    ASSERT_EQ(calendars.size(), cases.size());
 
     auto store = makeStore();
     ASSERT_TRUE(
@@ -326,16 +336,12 @@ TEST_F(EvolutionEventStoreTest, FloatingTimesAndZoneNamesReadAsInTheFolder) {
 // read through the same expansion as the folder's, in the series' zone and in another.
 TEST_F(EvolutionEventStoreTest, MovedOccurrencesReadAsInTheFolder) {
     const QList<overrides::Case> cases = overrides::movedOccurrences();
-    QStringList calendars;
-    for (qsizetype index = 0; index < cases.size(); ++index) {
-        const QString components = cases[index].components;
-        calendars.append(
-            service.addCalendar(QStringLiteral("Taşınan %1").arg(index), with([&](auto& o) {
-                                    o.writable = false;
-                                    o.components = {components};
-                                })));
-        ASSERT_FALSE(calendars.back().isEmpty());
+    QStringList contents;
+    for (const auto& item : cases) {
+        contents.append(item.components);
     }
+    const QStringList calendars = addReadOnlyCalendars(QStringLiteral("Taşınan %1"), contents);
+    ASSERT_EQ(calendars.size(), cases.size());
 
     auto store = makeStore();
     ASSERT_TRUE(
