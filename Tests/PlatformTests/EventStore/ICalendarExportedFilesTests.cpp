@@ -5,12 +5,14 @@
 #include "CalendarFolderFixture.h"
 #include "CalendarZoneFixtures.h"
 #include "ExportedCalendarFixtures.h"
+#include "ExporterShapeFixtures.h"
 
 using namespace orvel;
 using orvel::testing::CalendarFolderTest;
 using orvel::testing::TimeZoneGuard;
 namespace exported = orvel::testing::exported;
 namespace zoneforms = orvel::testing::zoneforms;
+namespace shapes = orvel::testing::shapes;
 
 namespace {
 
@@ -241,4 +243,8 @@ TEST_F(ZoneFormsTest, TheCalendarsZoneIsTheZoneOfItsFloatingTimes) {
 
 TEST_F(ZoneFormsTest, WindowsDisplayNamesAreTheirZones) {
     expectRead(zoneforms::windowsDisplayNames());
+}
+
+TEST_F(ZoneFormsTest, TheCalendarsZoneIsReadWhateverItsParameters) {
+    expectRead(shapes::calendarZoneWithParameters());
 }
