@@ -64,4 +64,110 @@ inline QList<Case> calendarZoneWithParameters() {
     };
 }
 
+// A VEVENT with a rule and a RECURRENCE-ID in a UID group without a series is the series: one
+// exporter writes every series so, with "RECURRENCE-ID:19700101T070000Z". A change standing
+// alone without a rule, and a change with a rule beside its series, read as they always have.
+inline QList<Case> seriesWrittenAsChanges() {
+    // As the exporter writes it: a RECURRENCE-ID of its own, and its length as a DURATION.
+    const auto berlinSeries = [](const QString& uid) {
+        return vevent(QStringLiteral("UID:") + uid +
+                      QStringLiteral("\nDTSTAMP:20260101T000000Z\n"
+                                     "RECURRENCE-ID:19700101T070000Z\n"
+                                     "DTSTART;TZID=Europe/Berlin:20260105T090000\n"
+                                     "DURATION:PT1H\nRRULE:FREQ=WEEKLY;COUNT=3\n"
+                                     "SUMMARY:Haftalık\n"));
+    };
+    const QStringList weekly = {QStringLiteral("2026-01-05T08:00Z 60m Haftalık"),
+                                QStringLiteral("2026-01-12T08:00Z 60m Haftalık"),
+                                QStringLiteral("2026-01-19T08:00Z 60m Haftalık")};
+    return {
+        {"a zoned weekly series",
+         zoneforms::kBerlinZone + berlinSeries(QStringLiteral("weekly@exporter")),
+         "2026-01-01T00:00:00", "2026-02-01T00:00:00", weekly},
+        {"with a move of one occurrence written before it",
+         zoneforms::kBerlinZone +
+             vevent(QStringLiteral("UID:moved@exporter\nDTSTAMP:20260101T000000Z\n"
+                                   "RECURRENCE-ID;TZID=Europe/Berlin:20260112T090000\n"
+                                   "DTSTART;TZID=Europe/Berlin:20260113T140000\n"
+                                   "DTEND;TZID=Europe/Berlin:20260113T150000\n"
+                                   "SUMMARY:Salıya\n")) +
+             berlinSeries(QStringLiteral("moved@exporter")),
+         "2026-01-01T00:00:00",
+         "2026-02-01T00:00:00",
+         {weekly[0], QStringLiteral("2026-01-13T13:00Z 60m Salıya"), weekly[2]}},
+        {"a floating daily series at a quarter past six, its names in lower case",
+         vevent(QStringLiteral("uid:daily@exporter\ndtstamp:20260101T000000Z\n"
+                               "recurrence-id:19700101T070000Z\n"
+                               "dtstart:20260105T181500\ndtend:20260105T184500\n"
+                               "rrule:FREQ=DAILY;COUNT=3\nsummary:Akşam\n")),
+         "2026-01-01T00:00:00",
+         "2026-02-01T00:00:00",
+         {QStringLiteral("2026-01-05T23:15Z 30m Akşam"),
+          QStringLiteral("2026-01-06T23:15Z 30m Akşam"),
+          QStringLiteral("2026-01-07T23:15Z 30m Akşam")},
+         QStringList{QStringLiteral("2026-01-05T17:15Z 30m Akşam"),
+                     QStringLiteral("2026-01-06T17:15Z 30m Akşam"),
+                     QStringLiteral("2026-01-07T17:15Z 30m Akşam")}},
+        {"a series in New York whose RECURRENCE-ID names a zone, ended by UNTIL",
+         vevent(QStringLiteral("UID:ny@exporter\nDTSTAMP:20260101T000000Z\n"
+                               "RECURRENCE-ID;TZID=America/New_York:19700101T020000\n"
+                               "DTSTART;TZID=America/New_York:20260106T163000\n"
+                               "DTEND;TZID=America/New_York:20260106T173000\n"
+                               "RRULE:FREQ=WEEKLY;BYDAY=TU,TH;UNTIL=20260115T235959Z\n"
+                               "SUMMARY:İkili\n")),
+         "2026-01-01T00:00:00",
+         "2026-02-01T00:00:00",
+         {QStringLiteral("2026-01-06T21:30Z 60m İkili"),
+          QStringLiteral("2026-01-08T21:30Z 60m İkili"),
+          QStringLiteral("2026-01-13T21:30Z 60m İkili"),
+          QStringLiteral("2026-01-15T21:30Z 60m İkili")}},
+        // What was right already and stays so.
+        {"a change standing alone without a rule shows alone",
+         vevent(QStringLiteral("UID:lone@exporter\nDTSTAMP:20260101T000000Z\n"
+                               "RECURRENCE-ID:20260107T090000Z\n"
+                               "DTSTART:20260107T110000Z\nDTEND:20260107T120000Z\n"
+                               "SUMMARY:Tek\n")),
+         "2026-01-01T00:00:00",
+         "2026-02-01T00:00:00",
+         {QStringLiteral("2026-01-07T11:00Z 60m Tek")}},
+        {"a change of this and later occurrences with a rule, beside its series",
+         zoneforms::kBerlinZone +
+             vevent(QStringLiteral("UID:later@exporter\nDTSTAMP:20260101T000000Z\n"
+                                   "DTSTART;TZID=Europe/Berlin:20260105T090000\n"
+                                   "DTEND;TZID=Europe/Berlin:20260105T100000\n"
+                                   "RRULE:FREQ=WEEKLY;COUNT=4\nSUMMARY:Haftalık\n")) +
+             vevent(QStringLiteral("UID:later@exporter\nDTSTAMP:20260101T000000Z\n"
+                                   "RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:"
+                                   "20260119T090000\n"
+                                   "DTSTART;TZID=Europe/Berlin:20260119T130000\n"
+                                   "DTEND;TZID=Europe/Berlin:20260119T140000\n"
+                                   "RRULE:FREQ=WEEKLY;COUNT=2\nSUMMARY:Yeni saat\n")),
+         "2026-01-01T00:00:00",
+         "2026-02-01T00:00:00",
+         {weekly[0], weekly[1], QStringLiteral("2026-01-19T12:00Z 60m Yeni saat"),
+          QStringLiteral("2026-01-26T12:00Z 60m Yeni saat")}},
+    };
+}
+
+// The same series written twice, an edited version beside its earlier one: the newer holds.
+inline Case seriesWrittenAsChangesInTwoVersions() {
+    const auto version = [](const char* sequence, const char* start, const char* title) {
+        return vevent(QStringLiteral("UID:edited@exporter\nDTSTAMP:20260101T000000Z\nSEQUENCE:") +
+                      QString::fromLatin1(sequence) +
+                      QStringLiteral("\nRECURRENCE-ID:19700101T070000Z\n"
+                                     "DTSTART;TZID=Europe/Berlin:20260105T") +
+                      QString::fromLatin1(start) +
+                      QStringLiteral("\nDURATION:PT1H\nRRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:") +
+                      QString::fromUtf8(title) + QLatin1Char('\n'));
+    };
+    return {"two versions of a series written as a change: the newer holds",
+            zoneforms::kBerlinZone + version("1", "100000", "Yeni saat") +
+                version("0", "090000", "Eski saat"),
+            "2026-01-01T00:00:00",
+            "2026-02-01T00:00:00",
+            {QStringLiteral("2026-01-05T09:00Z 60m Yeni saat"),
+             QStringLiteral("2026-01-12T09:00Z 60m Yeni saat"),
+             QStringLiteral("2026-01-19T09:00Z 60m Yeni saat")}};
+}
+
 } // namespace orvel::testing::shapes

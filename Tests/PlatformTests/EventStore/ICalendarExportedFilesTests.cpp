@@ -248,3 +248,9 @@ TEST_F(ZoneFormsTest, WindowsDisplayNamesAreTheirZones) {
 TEST_F(ZoneFormsTest, TheCalendarsZoneIsReadWhateverItsParameters) {
     expectRead(shapes::calendarZoneWithParameters());
 }
+
+TEST_F(ZoneFormsTest, AChangeWithARuleAndNoSeriesIsTheSeries) {
+    QList<zoneforms::Case> cases = shapes::seriesWrittenAsChanges();
+    cases.append(shapes::seriesWrittenAsChangesInTwoVersions());
+    expectRead(cases);
+}
