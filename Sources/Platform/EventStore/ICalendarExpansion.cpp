@@ -743,7 +743,7 @@ private:
     void readExclusions() {
         for (icalproperty* exdate : m_master.properties.excludedDates) {
             const ZonedTime excluded =
-                onClockOf(m_expander.timeOf(exdate, m_master.vcalendar), m_timing.start.time);
+                exclusionOnClockOf(m_expander.timeOf(exdate, m_master.vcalendar), m_timing.start);
             if (icaltime_is_null_time(excluded.time)) {
                 continue;
             }

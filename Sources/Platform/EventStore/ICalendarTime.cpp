@@ -362,6 +362,15 @@ ZonedTime onClockOf(ZonedTime time, const icaltimetype& start) {
     return time;
 }
 
+ZonedTime exclusionOnClockOf(ZonedTime time, const ZonedTime& start) {
+    if (start.floating && !start.time.is_date && !time.time.is_date && icaltime_is_utc(time.time)) {
+        time.time.zone = start.time.zone;
+        time.floating = true;
+        return time;
+    }
+    return onClockOf(std::move(time), start.time);
+}
+
 ZonedTime zonedTimeOf(icalproperty* property, ZoneResolver& zones) {
     if (property == nullptr) {
         return {};

@@ -85,6 +85,7 @@ protected:
 // are the folder's alone: the service gives the second copy of a UID a UID of its own.)
 TEST_F(EvolutionExporterShapesTest, ReadAsInTheFolder) {
     QList<zoneforms::Case> cases = heldByTheService(shapes::seriesWrittenAsChanges());
+    cases.append(heldByTheService(shapes::utcExclusionsOfFloatingSeries()));
     expectRead(cases);
 }
 

@@ -170,4 +170,68 @@ inline Case seriesWrittenAsChangesInTwoVersions() {
              QStringLiteral("2026-01-19T09:00Z 60m Yeni saat")}};
 }
 
+// An EXDATE written in UTC on a series written without a zone, as an older exporter writes
+// it: the same time of day with a Z, which deletes that occurrence for every viewer. On a
+// series with a zone a time in UTC still names its instant.
+inline QList<Case> utcExclusionsOfFloatingSeries() {
+    return {
+        {"a daily series on the viewer's clock",
+         vevent(QStringLiteral("UID:daily@python\nDTSTAMP:20260101T000000Z\n"
+                               "DTSTART:20260302T090000\nDTEND:20260302T100000\n"
+                               "RRULE:FREQ=DAILY;COUNT=4\nEXDATE:20260303T090000Z\n"
+                               "SUMMARY:Günlük\n")),
+         "2026-03-01T00:00:00",
+         "2026-04-01T00:00:00",
+         {QStringLiteral("2026-03-02T14:00Z 60m Günlük"),
+          QStringLiteral("2026-03-04T14:00Z 60m Günlük"),
+          QStringLiteral("2026-03-05T14:00Z 60m Günlük")},
+         QStringList{QStringLiteral("2026-03-02T08:00Z 60m Günlük"),
+                     QStringLiteral("2026-03-04T08:00Z 60m Günlük"),
+                     QStringLiteral("2026-03-05T08:00Z 60m Günlük")}},
+        {"a weekly series in the evening with seconds, two exclusions with a parameter, across "
+         "New York's change of clocks",
+         vevent(QStringLiteral("UID:weekly@python\nDTSTAMP:20260101T000000Z\n"
+                               "DTSTART:20260302T173015\nDTEND:20260302T180015\n"
+                               "RRULE:FREQ=WEEKLY;COUNT=3\n"
+                               "EXDATE;VALUE=DATE-TIME:20260309T173015Z,20260316T173015Z\n"
+                               "SUMMARY:Akşam\n")),
+         "2026-03-01T00:00:00",
+         "2026-04-01T00:00:00",
+         {QStringLiteral("2026-03-02T22:30Z 30m Akşam")},
+         QStringList{QStringLiteral("2026-03-02T16:30Z 30m Akşam")}},
+        {"a series on the calendar's clock",
+         QStringLiteral("X-WR-TIMEZONE:Asia/Tokyo\n") +
+             vevent(QStringLiteral("UID:tokyo@python\nDTSTAMP:20260101T000000Z\n"
+                                   "DTSTART:20260302T090000\nDTEND:20260302T100000\n"
+                                   "RRULE:FREQ=DAILY;COUNT=3\nEXDATE:20260303T090000Z\n"
+                                   "SUMMARY:Tokyo\n")),
+         "2026-03-01T00:00:00",
+         "2026-04-01T00:00:00",
+         {QStringLiteral("2026-03-02T00:00Z 60m Tokyo"),
+          QStringLiteral("2026-03-04T00:00Z 60m Tokyo")}},
+        // What was right already and stays so.
+        {"on a zoned series a time in UTC names its instant",
+         zoneforms::kBerlinZone +
+             vevent(QStringLiteral("UID:zoned@python\nDTSTAMP:20260101T000000Z\n"
+                                   "DTSTART;TZID=Europe/Berlin:20260302T090000\n"
+                                   "DTEND;TZID=Europe/Berlin:20260302T100000\n"
+                                   "RRULE:FREQ=DAILY;COUNT=3\n"
+                                   "EXDATE:20260303T080000Z,20260304T090000Z\n"
+                                   "SUMMARY:Berlin\n")),
+         "2026-03-01T00:00:00",
+         "2026-04-01T00:00:00",
+         {QStringLiteral("2026-03-02T08:00Z 60m Berlin"),
+          QStringLiteral("2026-03-04T08:00Z 60m Berlin")}},
+        {"on a floating series a floating exclusion",
+         vevent(QStringLiteral("UID:floating@python\nDTSTAMP:20260101T000000Z\n"
+                               "DTSTART:20260302T090000\nDTEND:20260302T100000\n"
+                               "RRULE:FREQ=DAILY;COUNT=2\nEXDATE:20260303T090000\n"
+                               "SUMMARY:Yerel\n")),
+         "2026-03-01T00:00:00",
+         "2026-04-01T00:00:00",
+         {QStringLiteral("2026-03-02T14:00Z 60m Yerel")},
+         QStringList{QStringLiteral("2026-03-02T08:00Z 60m Yerel")}},
+    };
+}
+
 } // namespace orvel::testing::shapes

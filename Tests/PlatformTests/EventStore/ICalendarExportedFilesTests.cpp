@@ -254,3 +254,7 @@ TEST_F(ZoneFormsTest, AChangeWithARuleAndNoSeriesIsTheSeries) {
     cases.append(shapes::seriesWrittenAsChangesInTwoVersions());
     expectRead(cases);
 }
+
+TEST_F(ZoneFormsTest, AnExclusionInUTCOfAFloatingSeriesIsItsTimeOfDay) {
+    expectRead(shapes::utcExclusionsOfFloatingSeries());
+}
