@@ -86,6 +86,7 @@ protected:
 TEST_F(EvolutionExporterShapesTest, ReadAsInTheFolder) {
     QList<zoneforms::Case> cases = heldByTheService(shapes::seriesWrittenAsChanges());
     cases.append(heldByTheService(shapes::utcExclusionsOfFloatingSeries()));
+    cases.append(heldByTheService(shapes::floatingChangesOfZonedSeries()));
     expectRead(cases);
 }
 

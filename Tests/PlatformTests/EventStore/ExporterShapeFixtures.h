@@ -234,4 +234,74 @@ inline QList<Case> utcExclusionsOfFloatingSeries() {
     };
 }
 
+// A change of one occurrence whose own DTSTART and DTEND are written without a zone, on a
+// series with one: on the series' clock, as its floating EXDATEs, RDATEs and DTEND are.
+inline QList<Case> floatingChangesOfZonedSeries() {
+    const QStringList berlin = {QStringLiteral("2026-01-16T10:00Z 60m Haftalık"),
+                                QStringLiteral("2026-01-23T10:00Z 60m Haftalık"),
+                                QStringLiteral("2026-01-30T10:00Z 60m Haftalık"),
+                                QStringLiteral("2026-02-06T10:00Z 60m Haftalık")};
+    const auto change = [](const QString& uid, const QString& lines) {
+        return vevent(QStringLiteral("UID:") + uid +
+                      QStringLiteral("\nDTSTAMP:20260101T000000Z\n") + lines);
+    };
+    return {
+        {"moved to the afternoon in Berlin",
+         zoneforms::kBerlinZone + zoneforms::berlinWeekly(QStringLiteral("moved@apple"), {}) +
+             change(QStringLiteral("moved@apple"),
+                    QStringLiteral("RECURRENCE-ID;TZID=Europe/Berlin:20260123T110000\n"
+                                   "DTSTART:20260123T150000\nDTEND:20260123T160000\n"
+                                   "SUMMARY:Öğleden sonra\n")),
+         "2026-01-12T00:00:00",
+         "2026-02-12T00:00:00",
+         {berlin[0], QStringLiteral("2026-01-23T14:00Z 60m Öğleden sonra"), berlin[2], berlin[3]}},
+        {"a series in New York moved to the next morning, keeping its length",
+         vevent(QStringLiteral("UID:ny@apple\nDTSTAMP:20260101T000000Z\n"
+                               "DTSTART;TZID=America/New_York:20260113T074500\n"
+                               "DTEND;TZID=America/New_York:20260113T083000\n"
+                               "RRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:Kahvaltı\n")) +
+             change(QStringLiteral("ny@apple"),
+                    QStringLiteral("RECURRENCE-ID;TZID=America/New_York:20260120T074500\n"
+                                   "DTSTART:20260121T090000\nSUMMARY:Ertesi sabah\n")),
+         "2026-01-12T00:00:00",
+         "2026-02-12T00:00:00",
+         {QStringLiteral("2026-01-13T12:45Z 45m Kahvaltı"),
+          QStringLiteral("2026-01-21T14:00Z 45m Ertesi sabah"),
+          QStringLiteral("2026-01-27T12:45Z 45m Kahvaltı")}},
+        {"a series in Tokyo in a calendar of another zone: the series' clock, not the calendar's",
+         QStringLiteral("X-WR-TIMEZONE:America/Los_Angeles\n") +
+             vevent(QStringLiteral("UID:tokyo@apple\nDTSTAMP:20260101T000000Z\n"
+                                   "DTSTART;TZID=Asia/Tokyo:20260114T100000\n"
+                                   "DTEND;TZID=Asia/Tokyo:20260114T110000\n"
+                                   "RRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:Tokyo\n")) +
+             change(QStringLiteral("tokyo@apple"),
+                    QStringLiteral("RECURRENCE-ID;TZID=Asia/Tokyo:20260121T100000\n"
+                                   "DTSTART:20260122T180000\nDTEND:20260122T193000\n"
+                                   "SUMMARY:Tokyo akşamı\n")),
+         "2026-01-12T00:00:00",
+         "2026-02-12T00:00:00",
+         {QStringLiteral("2026-01-14T01:00Z 60m Tokyo"),
+          QStringLiteral("2026-01-22T09:00Z 90m Tokyo akşamı"),
+          QStringLiteral("2026-01-28T01:00Z 60m Tokyo")}},
+        {"a change of this and later occurrences",
+         zoneforms::kBerlinZone + zoneforms::berlinWeekly(QStringLiteral("later@apple"), {}) +
+             change(QStringLiteral("later@apple"),
+                    QStringLiteral("RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:"
+                                   "20260130T110000\n"
+                                   "DTSTART:20260130T130000\nDTEND:20260130T140000\n"
+                                   "SUMMARY:Yeni saat\n")),
+         "2026-01-12T00:00:00",
+         "2026-02-12T00:00:00",
+         {berlin[0], berlin[1], QStringLiteral("2026-01-30T12:00Z 60m Yeni saat"),
+          QStringLiteral("2026-02-06T12:00Z 60m Yeni saat")}},
+        {"a change that keeps its start, named by a floating RECURRENCE-ID",
+         zoneforms::kBerlinZone + zoneforms::berlinWeekly(QStringLiteral("renamed@apple"), {}) +
+             change(QStringLiteral("renamed@apple"),
+                    QStringLiteral("RECURRENCE-ID:20260123T110000\nSUMMARY:Yeni başlık\n")),
+         "2026-01-12T00:00:00",
+         "2026-02-12T00:00:00",
+         {berlin[0], QStringLiteral("2026-01-23T10:00Z 60m Yeni başlık"), berlin[2], berlin[3]}},
+    };
+}
+
 } // namespace orvel::testing::shapes

@@ -258,3 +258,7 @@ TEST_F(ZoneFormsTest, AChangeWithARuleAndNoSeriesIsTheSeries) {
 TEST_F(ZoneFormsTest, AnExclusionInUTCOfAFloatingSeriesIsItsTimeOfDay) {
     expectRead(shapes::utcExclusionsOfFloatingSeries());
 }
+
+TEST_F(ZoneFormsTest, FloatingChangesOfAZonedSeriesAreOnTheSeriesClock) {
+    expectRead(shapes::floatingChangesOfZonedSeries());
+}
