@@ -188,12 +188,12 @@ inline QList<Case> utcExclusionsOfFloatingSeries() {
          QStringList{QStringLiteral("2026-03-02T08:00Z 60m Günlük"),
                      QStringLiteral("2026-03-04T08:00Z 60m Günlük"),
                      QStringLiteral("2026-03-05T08:00Z 60m Günlük")}},
-        {"a weekly series in the evening with seconds, two exclusions with a parameter, across "
-         "New York's change of clocks",
+        {"a weekly series in the evening with seconds, two exclusions in mixed case with a "
+         "parameter, across New York's change of clocks",
          vevent(QStringLiteral("UID:weekly@python\nDTSTAMP:20260101T000000Z\n"
                                "DTSTART:20260302T173015\nDTEND:20260302T180015\n"
                                "RRULE:FREQ=WEEKLY;COUNT=3\n"
-                               "EXDATE;VALUE=DATE-TIME:20260309T173015Z,20260316T173015Z\n"
+                               "Exdate;Value=DATE-TIME:20260309T173015Z,20260316T173015Z\n"
                                "SUMMARY:Akşam\n")),
          "2026-03-01T00:00:00",
          "2026-04-01T00:00:00",
@@ -262,7 +262,7 @@ inline QList<Case> floatingChangesOfZonedSeries() {
                                "RRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:Kahvaltı\n")) +
              change(QStringLiteral("ny@apple"),
                     QStringLiteral("RECURRENCE-ID;TZID=America/New_York:20260120T074500\n"
-                                   "DTSTART:20260121T090000\nSUMMARY:Ertesi sabah\n")),
+                                   "Dtstart:20260121T090000\nSUMMARY:Ertesi sabah\n")),
          "2026-01-12T00:00:00",
          "2026-02-12T00:00:00",
          {QStringLiteral("2026-01-13T12:45Z 45m Kahvaltı"),
