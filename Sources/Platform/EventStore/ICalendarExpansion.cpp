@@ -194,6 +194,10 @@ std::optional<Expander::Timing> Expander::timingOf(const EventComponent& event,
             return std::nullopt;
         }
     }
+    if (fallback != nullptr) {
+        // A change of an occurrence written without a zone is on its series' clock.
+        timing.start = onClockOf(timing.start, fallback->start.time);
+    }
     timing.isAllDay = timing.start.time.is_date != 0;
 
     if (icalproperty* endProperty = properties.end) {
@@ -743,7 +747,7 @@ private:
     void readExclusions() {
         for (icalproperty* exdate : m_master.properties.excludedDates) {
             const ZonedTime excluded =
-                onClockOf(m_expander.timeOf(exdate, m_master.vcalendar), m_timing.start.time);
+                exclusionOnClockOf(m_expander.timeOf(exdate, m_master.vcalendar), m_timing.start);
             if (icaltime_is_null_time(excluded.time)) {
                 continue;
             }

@@ -4,6 +4,7 @@
 
 #include "Platform/EventStore/ICalendarExpansion.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -165,6 +166,57 @@ bool isNewerVersion(const EventProperties& candidate, const EventProperties& cur
     return compareVersions(candidate, current) >= 0;
 }
 
+namespace {
+
+// `candidate` as the group's series, unless the group holds a later version of it.
+void takeAsSeries(EventGroup& group, EventComponent&& candidate) {
+    if (!group.master) {
+        group.master = std::move(candidate);
+        return;
+    }
+    const int order = compareVersions(candidate.properties, group.master->properties);
+    if (order < 0) {
+        return;
+    }
+    // A file may hold an edited event beside its earlier version: the latest is the event, the
+    // others would show each occurrence twice. Where nothing tells them apart they may be two
+    // meetings an exporter gave one UID: the last written is shown, and the other is named
+    // rather than silently gone (a copy written twice loses nothing).
+    if (order == 0 && !sameText(group.master->component, candidate.component)) {
+        group.leftOut.push_back(
+            {std::move(*group.master), EventGroup::LeftOut::Reason::sameVersion});
+    }
+    group.master = std::move(candidate);
+}
+
+// A group without a series, one of whose changes repeats by a rule: that change is the series.
+// One exporter writes every series so, with a RECURRENCE-ID that names no occurrence of it
+// ("19700101T070000Z"); read as a change of one occurrence, the series would show its first
+// day only. The changes without a rule stay changes of its occurrences, and a change standing
+// alone without a rule stays a meeting of its own.
+void adoptSeriesWrittenAsAChange(EventGroup& group) {
+    const auto repeats = [](const EventComponent& change) {
+        return !change.properties.rules.isEmpty();
+    };
+    if (std::none_of(group.overrides.begin(), group.overrides.end(), repeats)) {
+        return;
+    }
+    std::vector<EventComponent> changes;
+    changes.reserve(group.overrides.size());
+    for (EventComponent& change : group.overrides) {
+        if (repeats(change)) {
+            // Its RECURRENCE-ID names nothing the series has.
+            change.properties.recurrenceID = nullptr;
+            takeAsSeries(group, std::move(change));
+        } else {
+            changes.push_back(std::move(change));
+        }
+    }
+    group.overrides = std::move(changes);
+}
+
+} // namespace
+
 std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier) {
     std::vector<EventGroup> groups;
     std::size_t count = 0;
@@ -221,21 +273,14 @@ std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calen
                 // Several versions of one override are told apart once their occurrences are
                 // known (Expander::overridesOf).
                 group.overrides.push_back(std::move(component));
-            } else if (!group.master) {
-                group.master = std::move(component);
-            } else if (const int order = compareVersions(properties, group.master->properties);
-                       order >= 0) {
-                // A file may hold an edited event beside its earlier version: the latest is the
-                // event, the others would show each occurrence twice. Where nothing tells them
-                // apart they may be two meetings an exporter gave one UID: the last written is
-                // shown, and the other is named rather than silently gone (a copy written
-                // twice loses nothing).
-                if (order == 0 && !sameText(group.master->component, event)) {
-                    group.leftOut.push_back(
-                        {std::move(*group.master), EventGroup::LeftOut::Reason::sameVersion});
-                }
-                group.master = std::move(component);
+            } else {
+                takeAsSeries(group, std::move(component));
             }
+        }
+    }
+    for (EventGroup& group : groups) {
+        if (!group.master) {
+            adoptSeriesWrittenAsAChange(group);
         }
     }
     return groups;

@@ -251,6 +251,29 @@ icaltimezone* windowsZone(const QByteArray& id) {
     return iana.isEmpty() ? nullptr : builtinZone(iana);
 }
 
+// The text of a calendar property of our own kind (X-…), whatever its parameters say of it:
+// with VALUE=TEXT, as older exporters write X-WR-TIMEZONE, libical holds it as a text value,
+// which icalproperty_get_x() does not hand out.
+QByteArray textOf(icalproperty* property) {
+    icalvalue* value = icalproperty_get_value(property);
+    if (value == nullptr) {
+        return {};
+    }
+    const char* text = nullptr;
+    switch (icalvalue_isa(value)) {
+    case ICAL_X_VALUE:
+        text = icalvalue_get_x(value);
+        break;
+    case ICAL_TEXT_VALUE:
+        text = icalvalue_get_text(value);
+        break;
+    default:
+        text = icalvalue_as_ical_string(value);
+        break;
+    }
+    return QByteArray(text == nullptr ? "" : text);
+}
+
 } // namespace
 
 ZoneResolver::ZoneResolver(icalcomponent* vcalendar)
@@ -265,8 +288,7 @@ ZoneResolver::ZoneResolver(icalcomponent* vcalendar)
         if (name == nullptr || qstricmp(name, "X-WR-TIMEZONE") != 0) {
             continue;
         }
-        const char* value = icalproperty_get_x(property);
-        QByteArray id = QByteArray(value == nullptr ? "" : value).trimmed();
+        QByteArray id = textOf(property).trimmed();
         if (id.size() >= 2 && id.startsWith('"') && id.endsWith('"')) {
             id = id.mid(1, id.size() - 2).trimmed();
         }
@@ -338,6 +360,15 @@ ZonedTime onClockOf(ZonedTime time, const icaltimetype& start) {
         time.time.zone = start.zone;
     }
     return time;
+}
+
+ZonedTime exclusionOnClockOf(ZonedTime time, const ZonedTime& start) {
+    if (start.floating && !start.time.is_date && !time.time.is_date && icaltime_is_utc(time.time)) {
+        time.time.zone = start.time.zone;
+        time.floating = true;
+        return time;
+    }
+    return onClockOf(std::move(time), start.time);
 }
 
 ZonedTime zonedTimeOf(icalproperty* property, ZoneResolver& zones) {

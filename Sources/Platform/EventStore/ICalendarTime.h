@@ -60,6 +60,11 @@ ZonedTime withZoneOf(icalproperty* property, icaltimetype time, ZoneResolver& zo
 // end, exclusion, extra date or RECURRENCE-ID is written as its series' start is, and one
 // without a zone means the start's zone, not the viewer's.
 ZonedTime onClockOf(ZonedTime time, const icaltimetype& start);
+// An EXDATE's `time` on the clock of its series' `start`, as onClockOf() puts it; and where the
+// start is written without a zone, one written in UTC is that time of day on the start's clock:
+// exporters that keep no zone for a series' times stamp its exclusions with a Z, and the instant
+// it would name depends on the clock the series is read on.
+ZonedTime exclusionOnClockOf(ZonedTime time, const ZonedTime& start);
 
 // Seconds since 1970 UTC: a zoned time in its zone, a floating time in the system's local
 // zone, a date at local midnight.

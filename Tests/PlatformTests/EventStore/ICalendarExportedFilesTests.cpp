@@ -5,12 +5,14 @@
 #include "CalendarFolderFixture.h"
 #include "CalendarZoneFixtures.h"
 #include "ExportedCalendarFixtures.h"
+#include "ExporterShapeFixtures.h"
 
 using namespace orvel;
 using orvel::testing::CalendarFolderTest;
 using orvel::testing::TimeZoneGuard;
 namespace exported = orvel::testing::exported;
 namespace zoneforms = orvel::testing::zoneforms;
+namespace shapes = orvel::testing::shapes;
 
 namespace {
 
@@ -241,4 +243,22 @@ TEST_F(ZoneFormsTest, TheCalendarsZoneIsTheZoneOfItsFloatingTimes) {
 
 TEST_F(ZoneFormsTest, WindowsDisplayNamesAreTheirZones) {
     expectRead(zoneforms::windowsDisplayNames());
+}
+
+TEST_F(ZoneFormsTest, TheCalendarsZoneIsReadWhateverItsParameters) {
+    expectRead(shapes::calendarZoneWithParameters());
+}
+
+TEST_F(ZoneFormsTest, AChangeWithARuleAndNoSeriesIsTheSeries) {
+    QList<zoneforms::Case> cases = shapes::seriesWrittenAsChanges();
+    cases.append(shapes::seriesWrittenAsChangesInTwoVersions());
+    expectRead(cases);
+}
+
+TEST_F(ZoneFormsTest, AnExclusionInUTCOfAFloatingSeriesIsItsTimeOfDay) {
+    expectRead(shapes::utcExclusionsOfFloatingSeries());
+}
+
+TEST_F(ZoneFormsTest, FloatingChangesOfAZonedSeriesAreOnTheSeriesClock) {
+    expectRead(shapes::floatingChangesOfZonedSeries());
 }
