@@ -225,6 +225,18 @@
         <translation>%@: too costly to read; the events of its last read are shown</translation>
     </message>
     <message>
+        <source>%@: okuması çok uzun sürüyor; bir kısmı okunmadı</source>
+        <translation>%@: too costly to read; part of it was not read</translation>
+    </message>
+    <message>
+        <source>%@: “%@” yinelemesinin okunması çok uzun sürüyor; yinelenmedi</source>
+        <translation>%@: the recurrence of “%@” is too costly to read; not repeated</translation>
+    </message>
+    <message>
+        <source>%@: “%@” yinelemesinin takvimi (RSCALE=%@) okunamıyor; yinelenmedi</source>
+        <translation>%@: the calendar system of the recurrence of “%@” (RSCALE=%@) cannot be read; not repeated</translation>
+    </message>
+    <message>
         <source>ve %lld öğe daha</source>
         <translation>and %lld more items</translation>
     </message>

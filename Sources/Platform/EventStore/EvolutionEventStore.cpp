@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -26,9 +27,6 @@ namespace {
 
 constexpr const char* kModule = "EventStore";
 constexpr const char* kRegistryService = "org.gnome.evolution.dataserver.Sources5";
-// As for calendar files: what one calendar and one read may give.
-constexpr int kMaximumOccurrencesPerCalendar = 5'000;
-constexpr int kMaximumOccurrencesPerQuery = 10'000;
 
 struct ErrorDeleter {
     void operator()(GError* error) const { g_error_free(error); }
@@ -77,6 +75,18 @@ EventStoreWriteError writeError(EventStoreWriteError::Kind kind, QString message
     return EventStoreWriteError{kind, std::move(message)};
 }
 
+// Whether a stored event lies in [from, to), as the expansion decides it for a new one.
+bool overlaps(const EventStoreEvent& event, Date from, Date to) {
+    if (event.end <= event.start) {
+        return event.start >= from && event.start < to;
+    }
+    return event.start < to && event.end > from;
+}
+
+QString abandonedText() {
+    return QStringLiteral("okuma bırakıldı: uygulama kapanıyor");
+}
+
 QString notAnsweredText() {
     return localized(kModule, QStringLiteral("Masaüstü takvim hizmeti zamanında yanıt vermedi"));
 }
@@ -96,6 +106,11 @@ struct EvolutionEventStore::Impl {
         QString userAddress;
         // Zones the calendar's events name, as the service defines them.
         std::map<QByteArray, ical::ComponentPtr> zones;
+        // Its events as the last read that had the time to expand them gave them, for a read
+        // that has no time left for the calendar.
+        QList<EventStoreEvent> lastEvents;
+        // Its last read ran out of time or left a series out as too costly.
+        bool costly = false;
     };
 
     // A calendar's events in one iCalendar tree, ready for expansion.
@@ -110,6 +125,8 @@ struct EvolutionEventStore::Impl {
 
     Options options;
     ChangeNotifier notifier;
+    // Set for good when the process quits: reads end at once.
+    std::atomic<bool> abandoned = false;
 
     std::once_flag registryStarted;
     bool tornDown = false; // GLib thread
@@ -414,6 +431,10 @@ struct EvolutionEventStore::Impl {
             }
             calendar.info.allowsContentModifications =
                 calendar.client != nullptr && !e_client_is_readonly(E_CLIENT(calendar.client));
+            if (calendar.costly) {
+                calendar.info.failure = localized(
+                    kModule, QStringLiteral("Okuması çok uzun sürüyor; bir kısmı okunmadı"));
+            }
             listed.append(calendar.info);
         }
         g_list_free_full(sources, g_object_unref);
@@ -658,15 +679,21 @@ struct EvolutionEventStore::Impl {
         return std::optional<Located>{};
     }
 
+    // Each calendar is expanded within the same limits as a file of the calendars folder (see
+    // ical::ReadLimits): its occurrences, its share of processor time and the read's.
     EventStoreQueryResult read(Date from, Date to, const QSet<QString>& wanted,
                                GCancellable* cancellable) {
         EventStoreQueryResult result;
         const QByteArray sexp = rangeQuery(from, to).toUtf8();
-        int queryBudget = kMaximumOccurrencesPerQuery;
+        ical::ReadLimits limits(&abandoned);
         std::vector<ical::Occurrence> occurrences;
         for (auto& [identifier, calendar] : calendars) {
             if (!wanted.contains(identifier)) {
                 continue;
+            }
+            if (limits.stopRequested()) {
+                result.failure = abandonedText();
+                return result;
             }
             Fetched fetched = fetchRange(calendar, sexp, cancellable);
             if (fetched.failed) {
@@ -677,23 +704,52 @@ struct EvolutionEventStore::Impl {
                 result.problems.append(fetched.problem);
                 continue;
             }
-            int budget = std::min(kMaximumOccurrencesPerCalendar, queryBudget);
-            const int granted = budget;
+            limits.beginCalendar();
+            limits.beginFile();
             ical::Expander expander(from.unixTime(), to.unixTime(), fetched.file.label,
-                                    result.problems, &budget);
+                                    result.problems, &limits);
             occurrences.clear();
             for (const auto& group : ical::groupsOf(fetched.file, identifier)) {
                 expander.expand(group, occurrences);
-                if (expander.budgetExhausted()) {
+                if (expander.cut()) {
                     break;
                 }
             }
-            const QSet<QString> addresses = userAddresses(calendar);
-            for (const auto& occurrence : occurrences) {
-                result.events.append(ical::toEvent(occurrence, identifier, addresses));
+            if (limits.stopRequested()) {
+                result.failure = abandonedText();
+                return result;
             }
-            queryBudget -= granted - budget;
-            if (expander.budgetExhausted()) {
+            const ical::ReadCut cut = limits.fileCut();
+            calendar.costly = cut == ical::ReadCut::time || expander.refusedASeries();
+            if (limits.fileIsLate() && cut == ical::ReadCut::time) {
+                // What the calendar gave when there was time for it stands in for it.
+                limits.returnFileOccurrences();
+                for (const EventStoreEvent& event : calendar.lastEvents) {
+                    if (overlaps(event, from, to)) {
+                        result.events.append(event);
+                    }
+                }
+                result.problems.append(localizedFormat(
+                    kModule,
+                    QStringLiteral("%@: okuması çok uzun sürüyor; son okunan etkinlikleri "
+                                   "gösteriliyor"),
+                    {calendar.info.title}));
+            } else {
+                if (cut == ical::ReadCut::time) {
+                    result.problems.append(localizedFormat(
+                        kModule, QStringLiteral("%@: okuması çok uzun sürüyor; bir kısmı okunmadı"),
+                        {calendar.info.title}));
+                }
+                const QSet<QString> addresses = userAddresses(calendar);
+                QList<EventStoreEvent> events;
+                events.reserve(static_cast<qsizetype>(occurrences.size()));
+                for (const auto& occurrence : occurrences) {
+                    events.append(ical::toEvent(occurrence, identifier, addresses));
+                }
+                result.events.append(events);
+                calendar.lastEvents = std::move(events);
+            }
+            if (limits.endCalendar()) {
                 result.problems.append(localizedFormat(
                     kModule,
                     QStringLiteral("%@: bu aralıkta çok fazla etkinlik var; sonrası alınmadı"),
@@ -887,7 +943,15 @@ EventStoreQueryResult EvolutionEventStore::events(Date from, Date to,
             wanted.insert(identifier);
         }
     }
-    if (wanted.isEmpty() || !isAvailable()) {
+    if (wanted.isEmpty()) {
+        return {};
+    }
+    if (d->abandoned.load(std::memory_order_relaxed)) {
+        EventStoreQueryResult abandoned;
+        abandoned.failure = abandonedText();
+        return abandoned;
+    }
+    if (!isAvailable()) {
         return {};
     }
     Impl* impl = d.get();
@@ -990,6 +1054,10 @@ EvolutionEventStore::setParticipation(const QString& /*identifier*/,
 
 EventStoreObservation EvolutionEventStore::observeChanges(std::function<void()> handler) {
     return d->notifier.observe(std::move(handler));
+}
+
+void EvolutionEventStore::abandonReads() {
+    d->abandoned = true;
 }
 
 } // namespace orvel

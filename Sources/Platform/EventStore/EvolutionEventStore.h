@@ -10,7 +10,8 @@ namespace orvel {
 // The calendars of the desktop's calendar service (Evolution Data Server, which the desktop's
 // calendar, mail client and online accounts fill): every enabled calendar the desktop shows as
 // selected, read and written through libecal. Calendar identifiers are "eds:" and the source's
-// UID, stable across runs. Occurrences are expanded and mapped exactly as for calendar files.
+// UID, stable across runs. Occurrences are expanded and mapped exactly as for calendar files,
+// within the same limits (ical::ReadLimits), each calendar as one file.
 //
 // Every libecal call runs on the store's own GLib thread, whose main context also receives the
 // service's change signals (a view per calendar, and the source registry's additions, removals
@@ -64,6 +65,8 @@ public:
     std::expected<void, EventStoreWriteError>
     setParticipation(const QString& identifier, EventStoreParticipantStatus status) override;
     [[nodiscard]] EventStoreObservation observeChanges(std::function<void()> handler) override;
+    // A read under way stops expanding at once; later reads end at once.
+    void abandonReads() override;
 
 private:
     struct Impl;

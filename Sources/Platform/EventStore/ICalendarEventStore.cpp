@@ -25,19 +25,12 @@ namespace {
 constexpr const char* kModule = "EventStore";
 // One burst of file events (a synchroniser run, an editor's save) becomes one notification.
 constexpr TimeInterval kCoalescing = 0.3;
-// Occurrences one calendar, and one read of all calendars, may give; see Expander. A real
-// calendar holds a few hundred meetings in the store's window.
-constexpr int kMaximumOccurrencesPerCalendar = 5'000;
-constexpr int kMaximumOccurrencesPerQuery = 10'000;
 // The calendar new events go into when the folder has none that takes them.
 constexpr auto kDefaultCalendarName = "Orvel";
-// Processor time one read of every calendar may spend expanding before the files left get only
-// kLateFileMilliseconds each: two files at their own bound. Expanding a folder of 5,000 meetings
-// (bench/CalendarBenchmark) takes a few tens of milliseconds.
-constexpr qint64 kMaximumReadMilliseconds = 2 * ical::Expander::maximumFileMilliseconds;
-// What a file gets once the read's budget is spent: plenty for a file of meetings, so that one
-// is still read, however much the files before it cost.
-constexpr qint64 kLateFileMilliseconds = 100;
+// How far past the window of the read that kept a cut file's outcome (see KeptOutcome) a later
+// read still takes it: a refresh's window moves with the clock, and a file cut short is read
+// again once a day even when it does not change.
+constexpr double kKeptOutcomeReach = 24 * 3600;
 // Unreadable items of a folder calendar named beside it; the rest are counted.
 constexpr qsizetype kMaximumNamedItems = 5;
 
@@ -83,8 +76,24 @@ struct ICalendarEventStore::Impl {
     // What the last listing could not read (a sub-folder without permission).
     QStringList listingProblems;
     std::vector<ical::ListingStamp> listingStamps;
-    // The files whose last read ran out of time, by path.
+    // The files whose last read ran out of time or left a series out as too costly, by path.
     QSet<QString> costly;
+    // What the expansion of a file that was cut short (out of time, or a series cut off or left
+    // out) gave, by path: a later read takes it while the file is unchanged, rather than spend
+    // the same time again on every refresh.
+    struct KeptOutcome {
+        ical::FileIdentity identity;
+        // The window it was read for.
+        double from = 0;
+        double to = 0;
+        // The occurrences the calendar could still take then, and whether they ran out: with
+        // more to give now, the file is read again.
+        int occurrencesLeft = 0;
+        bool ranOutOfOccurrences = false;
+        QList<EventStoreEvent> events;
+        QStringList problems;
+    };
+    QHash<QString, KeptOutcome> kept;
     // Each file's events as its last read gave them that had the time to read it (in that
     // read's window), for a read that has no time left for the file.
     QHash<QString, QList<EventStoreEvent>> lastEvents;
@@ -116,6 +125,7 @@ struct ICalendarEventStore::Impl {
         cache.keepOnly(present);
         lastEvents.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
         costly.removeIf([&](const QString& path) { return !present.contains(path); });
+        kept.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
         updateWatch(locations);
         return locations;
     }
@@ -460,23 +470,16 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
     d->cache.prepare(wanted, d->root);
     const QSet<QString> addresses = ical::userAddresses(d->root);
     result.problems = d->listingProblems;
+    const double fromSeconds = from.unixTime();
+    const double toSeconds = to.unixTime();
     // The budget is for expanding: reading and parsing are bounded by the files' size.
-    ical::ThreadClock reading;
-    // The read's clock is looked at after a file whose expansion took long enough to read its
-    // own, and every few files besides: a folder of a thousand one-event items would otherwise
-    // spend more on the system call than on its events.
-    constexpr int kFilesBetweenClockReadings = 16;
-    int filesSinceClockReading = 0;
-    bool late = false;
+    ical::ReadLimits limits(&d->abandoned);
     std::vector<ical::Occurrence> occurrences;
-    int queryBudget = kMaximumOccurrencesPerQuery;
     for (const auto& location : locations) {
         if (!calendarIdentifiers.contains(location.identifier)) {
             continue;
         }
-        int budget = std::min(kMaximumOccurrencesPerCalendar, queryBudget);
-        const int granted = budget;
-        bool cutOff = false;
+        limits.beginCalendar();
         for (const auto& item : location.itemPaths) {
             if (abandoned()) {
                 return result;
@@ -485,43 +488,52 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
             if (file->problem) {
                 result.problems.append(*file->problem);
                 d->costly.remove(item);
+                d->kept.remove(item);
                 continue;
             }
-            // Once the read has spent its budget, each file left gets a slice that reads a file
-            // of meetings whole but not a costly one.
-            if (!late && ++filesSinceClockReading >= kFilesBetweenClockReadings) {
-                filesSinceClockReading = 0;
-                late = reading.elapsedMilliseconds() >= kMaximumReadMilliseconds;
+            limits.beginFile();
+            // An unchanged file that was cut short gives what it gave then.
+            if (const auto found = d->kept.constFind(item);
+                found != d->kept.constEnd() && found->identity == file->identity &&
+                fromSeconds >= found->from && toSeconds <= found->to + kKeptOutcomeReach &&
+                (!found->ranOutOfOccurrences ||
+                 limits.occurrencesLeft() <= found->occurrencesLeft)) {
+                result.problems.append(found->problems);
+                for (const EventStoreEvent& event : found->events) {
+                    if (overlaps(event, from, to)) {
+                        if (!limits.takeOccurrence()) {
+                            break;
+                        }
+                        result.events.append(event);
+                    }
+                }
+                if (limits.fileCut() == ical::ReadCut::occurrences) {
+                    break;
+                }
+                continue;
             }
-            const bool fileLate = late;
-            const int budgetBefore = budget;
-            ical::Expander expander(from.unixTime(), to.unixTime(), file->label, result.problems,
-                                    &budget);
-            expander.limitTime(fileLate ? kLateFileMilliseconds
-                                        : ical::Expander::maximumFileMilliseconds,
-                               &d->abandoned);
+            const qsizetype problemsBefore = result.problems.size();
+            const int occurrencesLeft = limits.occurrencesLeft();
+            ical::Expander expander(fromSeconds, toSeconds, file->label, result.problems, &limits);
             occurrences.clear();
             for (const auto& group : ical::groupsOf(*file, location.identifier)) {
                 expander.expand(group, occurrences);
-                if (expander.budgetExhausted() || expander.timedOut()) {
+                if (expander.cut()) {
                     break;
                 }
             }
             if (abandoned()) {
                 return result;
             }
-            if (!late && expander.lookedAtTheClock()) {
-                filesSinceClockReading = 0;
-                late = reading.elapsedMilliseconds() >= kMaximumReadMilliseconds;
-            }
-            if (expander.timedOut()) {
+            const ical::ReadCut cut = limits.fileCut();
+            if (cut == ical::ReadCut::time || expander.refusedASeries()) {
                 d->costly.insert(item);
             } else {
                 d->costly.remove(item);
             }
-            if (fileLate && expander.timedOut()) {
+            if (limits.fileIsLate() && cut == ical::ReadCut::time) {
                 // What the file gave when there was time for it stands in for it.
-                budget = budgetBefore;
+                limits.returnFileOccurrences();
                 for (const EventStoreEvent& event : d->lastEvents.value(item)) {
                     if (overlaps(event, from, to)) {
                         result.events.append(event);
@@ -534,20 +546,30 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
                     {file->label}));
                 continue;
             }
+            if (cut == ical::ReadCut::time) {
+                result.problems.append(localizedFormat(
+                    kModule, QStringLiteral("%@: okuması çok uzun sürüyor; bir kısmı okunmadı"),
+                    {file->label}));
+            }
             QList<EventStoreEvent> events;
             events.reserve(static_cast<qsizetype>(occurrences.size()));
             for (const auto& occurrence : occurrences) {
                 events.append(ical::toEvent(occurrence, location.identifier, addresses));
             }
             result.events.append(events);
+            if (cut == ical::ReadCut::time || expander.cutASeries() || expander.refusedASeries()) {
+                d->kept.insert(item, {file->identity, fromSeconds, toSeconds, occurrencesLeft,
+                                      cut == ical::ReadCut::occurrences, events,
+                                      result.problems.mid(problemsBefore)});
+            } else {
+                d->kept.remove(item);
+            }
             d->lastEvents.insert(item, std::move(events));
-            if (expander.budgetExhausted()) {
-                cutOff = true;
+            if (cut == ical::ReadCut::occurrences) {
                 break;
             }
         }
-        queryBudget -= granted - budget;
-        if (cutOff) {
+        if (limits.endCalendar()) {
             result.problems.append(localizedFormat(
                 kModule, QStringLiteral("%@: bu aralıkta çok fazla etkinlik var; sonrası alınmadı"),
                 {ical::labelOf(d->root, location.path)}));

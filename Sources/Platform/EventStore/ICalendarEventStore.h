@@ -14,11 +14,12 @@ class Scheduler;
 // "displayname" and "color" files) is one calendar. The user's own addresses come from $EMAIL
 // and the folder's "addresses" file, one a line.
 //
-// A read is bounded in time: each file's expansion gets at most
-// ical::Expander::maximumFileMilliseconds of processor time, and a read as a whole a budget of
+// A read is bounded (ical::ReadLimits): each file's expansion gets at most
+// ical::ReadLimits::maximumFileMilliseconds of processor time, and a read as a whole a budget of
 // its own, after which each file left gets only a short slice; a file that does not finish in
-// its slice keeps the events its last read gave. A file cut short either way says so beside
-// its calendar until a read takes it whole.
+// its slice keeps the events its last read gave. A rule too costly to expand adds nothing. A
+// file cut short says so beside its calendar until a read takes it whole, and what it gave is
+// kept while the file does not change, so that later reads do not spend the same time again.
 //
 // Reads never change a file. Asked for the default calendar for new events when no calendar
 // takes them (a fresh install), it makes "Orvel.ics", titled "Orvel". Writes replace the one file

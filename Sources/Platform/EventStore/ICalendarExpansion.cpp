@@ -12,7 +12,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <time.h>
 
 namespace orvel::ical {
 
@@ -79,12 +78,6 @@ bool hasOwnRepetition(const EventComponent& master) {
     return !master.properties.rules.isEmpty() || !master.properties.extraDates.isEmpty();
 }
 
-qint64 threadNanoseconds() {
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
 } // namespace
 
 struct Expander::SeriesLook {
@@ -97,55 +90,18 @@ struct Expander::SeriesLook {
     bool complete = true;
 };
 
-ThreadClock::ThreadClock()
-    : m_start(threadNanoseconds()) {}
-
-qint64 ThreadClock::elapsedMilliseconds() {
-    const qint64 now = threadNanoseconds();
-    if (!m_start) {
-        m_start = now;
-    }
-    return (now - *m_start) / 1'000'000;
-}
-
-Expander::Expander(double from, double to, QString label, QStringList& problems, int* budget)
+Expander::Expander(double from, double to, QString label, QStringList& problems, ReadLimits* limits)
     : m_from(from)
     , m_to(to)
     , m_label(std::move(label))
     , m_problems(problems)
-    , m_budget(budget) {}
-
-void Expander::limitTime(qint64 milliseconds, const std::atomic<bool>* stop) {
-    m_clock = ThreadClock(ThreadClock::Lazy{});
-    m_limitMilliseconds = milliseconds;
-    m_stop = stop;
-}
-
-bool Expander::outOfTime() {
-    if (m_timedOut) {
-        return true;
+    , m_limits(limits) {
+    if (m_limits == nullptr) {
+        m_ownLimits.emplace();
+        m_ownLimits->beginCalendar();
+        m_ownLimits->beginFile();
+        m_limits = &*m_ownLimits;
     }
-    // Reading the thread's clock is a system call (about 2 µs on a virtual machine, as much as
-    // a small file's whole expansion): once in a while is enough, since a step costs
-    // microseconds, and a file that asks fewer times than that never reads it.
-    constexpr unsigned checkEvery = 32;
-    if ((m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) ||
-        (++m_timeChecks % checkEvery == 0 && m_clock.elapsedMilliseconds() > m_limitMilliseconds)) {
-        m_timedOut = true;
-    }
-    return m_timedOut;
-}
-
-bool Expander::takeFromBudget() {
-    if (m_budget == nullptr) {
-        return true;
-    }
-    if (*m_budget <= 0) {
-        m_budgetExhausted = true;
-        return false;
-    }
-    --*m_budget;
-    return true;
 }
 
 ZoneResolver& Expander::zonesFor(icalcomponent* vcalendar) {
@@ -789,6 +745,10 @@ Expander::SeriesLook Expander::lookAt(const EventGroup& group, const Timing& tim
     const EventComponent& master = *group.master;
     const QSet<QString> none;
     std::vector<Occurrence> unused;
+    if (refuseIfTooCostly(master)) {
+        m_look = nullptr;
+        return look;
+    }
     SeriesOccurrences occurrences(*this, group, timing, none, {}, unused);
     if (!endsBeforeItsStart(master, timing)) {
         occurrences.consider(timing.start.time, unixTime(timing.start.time), std::nullopt);
@@ -808,6 +768,9 @@ Expander::SeriesLook Expander::lookAt(const EventGroup& group, const Timing& tim
 void Expander::expandSeries(const EventGroup& group, const Timing& timing,
                             const QSet<QString>& overridden, std::vector<Occurrence>& out) {
     const EventComponent& master = *group.master;
+    if (refuseIfTooCostly(master)) {
+        return;
+    }
     std::vector<RangeOverride> ranges = rangeOverridesOf(group, timing);
     // The original starts whose occurrences can reach the window: those that start before its
     // end and last into it, widened by how far an override moves later occurrences.
@@ -967,6 +930,38 @@ void Expander::reportNeverRepeats(const EventComponent& master) {
         {m_label, summaryOf(master.component)}));
 }
 
+bool Expander::refuseIfTooCostly(const EventComponent& master) {
+    const bool tooCostly =
+        std::any_of(master.properties.rules.begin(), master.properties.rules.end(),
+                    [](icalproperty* rule) { return isTooCostly(icalproperty_get_rrule(rule)); });
+    if (!tooCostly) {
+        return false;
+    }
+    if (m_look != nullptr) {
+        m_look->complete = false; // what the series would make is not known
+        return true;
+    }
+    if (!m_reportedTooCostly.contains(master.component)) {
+        m_reportedTooCostly.insert(master.component);
+        m_problems.append(localizedFormat(
+            kModule,
+            QStringLiteral("%@: “%@” yinelemesinin okunması çok uzun sürüyor; yinelenmedi"),
+            {m_label, summaryOf(master.component)}));
+    }
+    return true;
+}
+
+void Expander::reportUnknownCalendar(const EventComponent& master, const icalrecurrencetype& rule) {
+    if (m_look != nullptr || m_reportedNeverRepeats.contains(master.component)) {
+        return;
+    }
+    m_reportedNeverRepeats.insert(master.component);
+    m_problems.append(localizedFormat(
+        kModule,
+        QStringLiteral("%@: “%@” yinelemesinin takvimi (RSCALE=%@) okunamıyor; yinelenmedi"),
+        {m_label, summaryOf(master.component), QString::fromUtf8(rule.rscale)}));
+}
+
 void Expander::expandRule(icalproperty* rule, const EventComponent& master, const Timing& timing,
                           double from, double to, SeriesOccurrences& occurrences) {
     const icaltimetype dtstart = timing.start.time;
@@ -983,23 +978,23 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
         expandByDays(recurrence, master, timing, from, to, occurrences);
         return;
     }
-    if (m_timedOut) {
+    if (outOfTime()) {
         return;
     }
     // Skip close to the window when the rule allows it (a COUNT must be counted from the
-    // start). libical starts a rule inside one of its periods by making every occurrence of the
-    // period before that point, within one call that nothing can stop: 30 million of them for a
-    // rule naming every second of the year, ten seconds and more. Such a rule runs from its
-    // start instead, step by step, where the steps and the time are counted.
-    auto skip = recurrence.count == 0 ? iterationStart(recurrence, dtstart, from) : std::nullopt;
-    if (skip && !skip->movesDTSTART &&
-        mostOccurrencesPerPeriod(recurrence) > maximumOccurrencesBeforeAStart) {
-        skip.reset();
-    }
+    // start). libical gets there by stepping through the candidates of the period before that
+    // point, as it does to DTSTART on its first call: no more than a rule it is given at all
+    // may step through in one call (see isTooCostly, judged before the series is expanded).
+    const auto skip =
+        recurrence.count == 0 ? iterationStart(recurrence, dtstart, from) : std::nullopt;
     icalrecur_iterator* iterator =
         icalrecur_iterator_new(recurrence, skip && skip->movesDTSTART ? skip->time : dtstart);
     if (iterator == nullptr) {
-        reportNeverRepeats(master);
+        if (isNonGregorian(recurrence)) {
+            reportUnknownCalendar(master, recurrence);
+        } else {
+            reportNeverRepeats(master);
+        }
         return;
     }
     if (skip && !skip->movesDTSTART) {
@@ -1008,10 +1003,12 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
     int steps = 0;
     for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
          next = icalrecur_iterator_next(iterator)) {
-        if (++steps > maximumSteps || outOfTime()) {
-            if (m_stop == nullptr || !m_stop->load(std::memory_order_relaxed)) {
-                reportTooMany(master);
-            }
+        if (++steps > maximumSteps) {
+            reportTooMany(master);
+            break;
+        }
+        // Out of time, the file says it: the series is not to blame.
+        if (outOfTime()) {
             break;
         }
         next.zone = dtstart.zone;

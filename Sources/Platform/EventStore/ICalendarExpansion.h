@@ -6,6 +6,7 @@
 
 #include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/ICalendarFiles.h"
+#include "Platform/EventStore/ICalendarReadLimits.h"
 #include "Platform/EventStore/ICalendarTime.h"
 
 #include <QHash>
@@ -13,29 +14,11 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
-#include <atomic>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace orvel::ical {
-
-// The time this thread has spent on the processor since the clock was made. Wall time would cut
-// real calendars short whenever the machine is busy with something else; the bounds on reading
-// are about the work a file causes, not about how long the machine took to get round to it.
-class ThreadClock final {
-public:
-    ThreadClock();
-    // Starts once asked for the first time, which saves a file without rules the system call.
-    struct Lazy {};
-    explicit ThreadClock(Lazy) {}
-    [[nodiscard]] qint64 elapsedMilliseconds();
-    // Whether the clock was read at all (a lazy clock starts at its first reading).
-    [[nodiscard]] bool started() const { return m_start.has_value(); }
-
-private:
-    std::optional<qint64> m_start;
-};
 
 // The properties of one VEVENT that grouping and expansion look at, found in one pass (libical
 // finds a property by walking the component's list).
@@ -118,8 +101,10 @@ struct Occurrence {
 };
 
 // Expansion bounded by the window: a rule never runs further than the window's end, and a rule
-// that needs absurdly many steps to get there is cut off and reported. What a series and a
-// calendar may add to one read is bounded too: a rule every second for an event that lasts
+// that needs absurdly many steps to get there is cut off and reported; a rule that libical could
+// only expand within calls too long to interrupt is not expanded at all (isTooCostly). What a
+// series may add to one read is bounded too, and the read's limits (ReadLimits) bound what a
+// calendar adds and how long a file takes: a rule every second for an event that lasts
 // centuries overlaps any window with every occurrence, and a file of a few such events would
 // otherwise become millions of meetings.
 class Expander final {
@@ -132,33 +117,22 @@ public:
     // Work one rule expanded day by day (see needsDayWalk) may spend per query: a step of the
     // rule, or a skip over a day, hour or minute that cannot match.
     static constexpr int maximumDayWalkWork = 4 * maximumSteps;
-    // Processor time the expansion of one file may take per query, unless limitTime() says
-    // otherwise. It is checked between series and within a rule's steps, and no single libical
-    // call is let run long (see expandRule), so this is the bound, give or take a step.
-    static constexpr qint64 maximumFileMilliseconds = 500;
-    // A rule that can make more occurrences than this in one period of its frequency (a year of
-    // a yearly rule, a month of a monthly one) is not started from inside the period: libical
-    // gets there by making every occurrence before it, in one call.
-    static constexpr qint64 maximumOccurrencesBeforeAStart = 2 * maximumSteps;
 
-    // `budget`, when given, is how many occurrences the caller still takes (shared by the files
-    // of one calendar); expansion stops when it runs out, and budgetExhausted() tells.
-    Expander(double from, double to, QString label, QStringList& problems, int* budget = nullptr);
-
-    // Gives the expansion `milliseconds` of processor time from now on, in place of
-    // maximumFileMilliseconds; it also stops, as soon as it can, once `stop` is set.
-    void limitTime(qint64 milliseconds, const std::atomic<bool>* stop = nullptr);
+    // `limits`, when given, are the read's (the caller has begun the file); otherwise the
+    // expansion has limits of its own, those of one file of a read.
+    Expander(double from, double to, QString label, QStringList& problems,
+             ReadLimits* limits = nullptr);
 
     void expand(const EventGroup& group, std::vector<Occurrence>& out);
     // The occurrence of the group with this identifier, wherever it lies in time (the window
     // is not used).
     std::optional<Occurrence> find(const EventGroup& group, const QString& identifier);
-    [[nodiscard]] bool budgetExhausted() const { return m_budgetExhausted; }
-    // The time ran out (or the caller said stop): what was expanded is only part of the file.
-    [[nodiscard]] bool timedOut() const { return m_timedOut; }
-    // Whether the expansion took long enough for its clock to be read: a file of a few plain
-    // events never reads it.
-    [[nodiscard]] bool lookedAtTheClock() const { return m_clock.started(); }
+    // Whether the expansion stopped short (see ReadLimits::fileCut).
+    [[nodiscard]] bool cut() const { return m_limits->fileCut() != ReadCut::none; }
+    // Whether a series was cut off for its steps or its occurrences.
+    [[nodiscard]] bool cutASeries() const { return !m_reportedTooMany.isEmpty(); }
+    // Whether a series was left out as too costly to expand.
+    [[nodiscard]] bool refusedASeries() const { return !m_reportedTooCostly.isEmpty(); }
 
 private:
     struct Timing {
@@ -185,11 +159,10 @@ private:
     [[nodiscard]] bool overlaps(double start, double end) const;
     [[nodiscard]] static bool repeats(const EventGroup& group);
     [[nodiscard]] bool clearlyOutside(const EventProperties& properties) const;
-    // Whether one more occurrence may be added; notes when the budget ran out.
-    bool takeFromBudget();
-    // Whether the time is up (or the caller said stop); notes it for timedOut(). Looks at the
-    // clock only on every few calls, as often as it is asked in a loop.
-    bool outOfTime();
+    // Whether one more occurrence may be added (ReadLimits::takeOccurrence).
+    bool takeFromBudget() { return m_limits->takeOccurrence(); }
+    // Whether the time is up or the read was told to stop (ReadLimits::outOfTime).
+    bool outOfTime() { return m_limits->outOfTime(); }
     std::vector<RangeOverride> rangeOverridesOf(const EventGroup& group, const Timing& timing);
     // An override with the key of the occurrence it replaces.
     struct KeyedOverride {
@@ -243,6 +216,11 @@ private:
     void reportTooMany(const EventComponent& master);
     // A rule that can never give an occurrence (see canEverMatch) or that libical refuses.
     void reportNeverRepeats(const EventComponent& master);
+    // A series with a rule that costs libical too much (see isTooCostly): it adds nothing, not
+    // even its start. Said once per series and read; true when the series is left out.
+    bool refuseIfTooCostly(const EventComponent& master);
+    // A rule of a calendar system libical cannot expand (it was built without ICU).
+    void reportUnknownCalendar(const EventComponent& master, const icalrecurrencetype& rule);
     void reportLeftOut(const EventGroup& group);
     // One RDATE: a date, a date-time or a period.
     void addExtraDate(icalproperty* rdate, const EventComponent& master, const Timing& timing,
@@ -253,21 +231,17 @@ private:
     double m_to;
     QString m_label;
     QStringList& m_problems;
-    int* m_budget;
-    bool m_budgetExhausted = false;
+    std::optional<ReadLimits> m_ownLimits;
+    ReadLimits* m_limits;
     // Set while find() looks for one occurrence: the key of its original start.
     std::optional<QString> m_wantedKey;
     // Set while lookAt() looks at a series.
     SeriesLook* m_look = nullptr;
     QSet<icalcomponent*> m_reportedTooMany;
     QSet<icalcomponent*> m_reportedNeverRepeats;
+    QSet<icalcomponent*> m_reportedTooCostly;
     QHash<icalcomponent*, ZoneResolver> m_zones;
     QSet<QByteArray> m_reportedZones;
-    ThreadClock m_clock{ThreadClock::Lazy{}};
-    qint64 m_limitMilliseconds = maximumFileMilliseconds;
-    const std::atomic<bool>* m_stop = nullptr;
-    unsigned m_timeChecks = 0;
-    bool m_timedOut = false;
 };
 
 [[nodiscard]] bool isCancelled(const EventComponent& event);

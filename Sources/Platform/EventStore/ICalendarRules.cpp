@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace orvel::ical {
@@ -78,10 +79,52 @@ struct DayFilter {
     }
 
     [[nodiscard]] bool matches(const QDate& date) const {
-        return (months.empty() || contains(months, date.month())) &&
-               (monthDays.empty() || contains(monthDays, date.day())) &&
-               (yearDays.empty() || contains(yearDays, date.dayOfYear())) &&
-               (weekdays.empty() || contains(weekdays, weekdayOf(date)));
+        return matchesFields(date.month(), date.day(), date.dayOfYear(), weekdayOf(date));
+    }
+
+    [[nodiscard]] bool matchesFields(int month, int day, int yearDay, int weekday) const {
+        return (months.empty() || contains(months, month)) &&
+               (monthDays.empty() || contains(monthDays, day)) &&
+               (yearDays.empty() || contains(yearDays, yearDay)) &&
+               (weekdays.empty() || contains(weekdays, weekday));
+    }
+
+    // The longest run of days that do not match, read round the 28 years from 2000 (which
+    // repeat until 2100); the whole cycle when no day matches.
+    [[nodiscard]] qint64 longestGapDays() const {
+        constexpr qint64 cycle = 10'227; // 28 years: 1,461 whole weeks
+        int year = 2000;
+        int month = 1;
+        int day = 1;
+        int yearDay = 1;
+        int weekday = weekdayOf(QDate(2000, 1, 1));
+        qint64 first = -1;
+        qint64 last = -1;
+        qint64 longest = 0;
+        for (qint64 index = 0; index < cycle; ++index) {
+            if (matchesFields(month, day, yearDay, weekday)) {
+                if (first < 0) {
+                    first = index;
+                } else {
+                    longest = std::max(longest, index - last - 1);
+                }
+                last = index;
+            }
+            weekday = weekday % 7 + 1;
+            ++yearDay;
+            if (++day > QDate(year, month, 1).daysInMonth()) {
+                day = 1;
+                if (++month > 12) {
+                    month = 1;
+                    ++year;
+                    yearDay = 1;
+                }
+            }
+        }
+        if (first < 0) {
+            return cycle;
+        }
+        return std::max(longest, cycle - last - 1 + first);
     }
 
     // Whether any day ever matches: the 28 years from 2000 hold every kind of year (leap or
@@ -151,6 +194,11 @@ bool canEverMatch(const icalrecurrencetype& rule, const icaltimetype& dtstart) {
         !QDate(dtstart.year, dtstart.month, dtstart.day).isValid()) {
         return false;
     }
+    if (isNonGregorian(rule)) {
+        // Months and days of another calendar (a leap month "5L", a 30th of every month):
+        // libical knows them, and refuses a rule it cannot expand.
+        return true;
+    }
     const auto months = valuesOf(rule.by_month, ICAL_BY_MONTH_SIZE);
     const auto monthDays = valuesOf(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
     switch (rule.freq) {
@@ -191,32 +239,69 @@ bool canEverMatch(const icalrecurrencetype& rule, const icaltimetype& dtstart) {
     }
 }
 
-qint64 mostOccurrencesPerPeriod(const icalrecurrencetype& rule) {
-    qint64 days = 1;
-    switch (rule.freq) {
-    case ICAL_YEARLY_RECURRENCE:
-        days = 366;
-        break;
-    case ICAL_MONTHLY_RECURRENCE:
-        days = 31;
-        break;
-    case ICAL_WEEKLY_RECURRENCE:
-        days = 7;
-        break;
-    case ICAL_DAILY_RECURRENCE:
-        break;
-    default:
-        return 1;
-    }
+bool isNonGregorian(const icalrecurrencetype& rule) {
+    return rule.rscale != nullptr && *rule.rscale != '\0' &&
+           qstricmp(rule.rscale, "GREGORIAN") != 0;
+}
+
+qint64 mostCandidatesPerCall(const icalrecurrencetype& rule) {
+    // Runs of days no Gregorian rule's parts leave longer: forty years between two leap days
+    // on a Monday across 2100, which is no leap year.
+    constexpr qint64 longestPossibleGap = 40 * 366;
+    const bool otherCalendar = isNonGregorian(rule);
     const auto listed = [](const short* values, int size) {
         return std::max<qint64>(1, static_cast<qint64>(valuesOf(values, size).size()));
     };
-    return days * listed(rule.by_hour, ICAL_BY_HOUR_SIZE) *
-           listed(rule.by_minute, ICAL_BY_MINUTE_SIZE) *
-           listed(rule.by_second, ICAL_BY_SECOND_SIZE);
+    const qint64 perDay = listed(rule.by_hour, ICAL_BY_HOUR_SIZE) *
+                          listed(rule.by_minute, ICAL_BY_MINUTE_SIZE) *
+                          listed(rule.by_second, ICAL_BY_SECOND_SIZE);
+    qint64 periodDays = 1;
+    DayFilter contracting(rule);
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+    case ICAL_MINUTELY_RECURRENCE:
+    case ICAL_HOURLY_RECURRENCE:
+        if (!otherCalendar) {
+            // Restricted ones are walked by Orvel (walkSubDaily); libical steps the others
+            // through at most an hour of candidates between two occurrences.
+            return needsDayWalk(rule) ? 0 : 3600;
+        }
+        // libical walks a restricted one step by step to its next match, in a calendar Orvel
+        // cannot walk itself.
+        return contracting.restricts() || hasPart(rule.by_hour) || hasPart(rule.by_minute)
+                   ? std::numeric_limits<qint64>::max()
+                   : 3600;
+    case ICAL_DAILY_RECURRENCE:
+        break; // every day part contracts
+    case ICAL_WEEKLY_RECURRENCE:
+        periodDays = 7; // the days of the week expand; only the month contracts
+        contracting.monthDays.clear();
+        contracting.yearDays.clear();
+        contracting.weekdays.clear();
+        break;
+    case ICAL_MONTHLY_RECURRENCE:
+        // libical passes over a month the rule leaves out whole, without its candidates.
+        return perDay * 31;
+    case ICAL_YEARLY_RECURRENCE:
+        return perDay * (otherCalendar ? 385 : 366); // a leap year of the Hebrew calendar
+    default:
+        return 0;
+    }
+    if (!contracting.restricts()) {
+        return perDay * periodDays;
+    }
+    // The exact run matters only where the longest possible one is too costly.
+    const qint64 gap =
+        otherCalendar || perDay * (periodDays + longestPossibleGap) <= maximumCandidatesPerCall
+            ? longestPossibleGap
+            : contracting.longestGapDays();
+    return perDay * (periodDays + gap);
 }
 
 bool needsDayWalk(const icalrecurrencetype& rule) {
+    if (isNonGregorian(rule)) {
+        return false; // the walk knows only Gregorian days
+    }
     switch (rule.freq) {
     case ICAL_SECONDLY_RECURRENCE:
         return DayFilter(rule).restricts() || hasPart(rule.by_minute) || hasPart(rule.by_hour);

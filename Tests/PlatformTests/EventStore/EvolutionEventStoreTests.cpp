@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimeZone>
 
@@ -552,6 +553,68 @@ TEST_F(EvolutionEventStoreTest, AStoppedServiceCostsARefreshItsTimeOut) {
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return !read(*store, "2026-03-20T00:00:00", "2026-03-21T00:00:00").failure; },
         20'000));
+}
+
+// MARK: limits
+
+// The service's calendars are read within the same limits as the folder's files: a rule libical
+// could expand only within calls too long to interrupt (every second of the year) adds nothing
+// and says why, in the reading and beside its calendar, and the meeting beside it is read; once
+// the process quits, a read ends at once. The read asks for the rule's first minute, which the
+// service's own range query finds at once: from a start inside the year, or a window later in
+// it, the query stalls the service itself, and the read ends with the service's time-out, which
+// is not this store's to bound.
+TEST_F(EvolutionEventStoreTest, ARuleTooCostlyToExpandAddsNothingAndAReadEndsAtQuit) {
+    QStringList hours;
+    QStringList sixty;
+    QStringList days;
+    QStringList months;
+    for (int value = 0; value < 60; ++value) {
+        (value < 24 ? hours : sixty).append(QString::number(value));
+    }
+    sixty = hours + sixty;
+    for (int value = 1; value <= 31; ++value) {
+        (value <= 12 ? months : days).append(QString::number(value));
+    }
+    days = months + days;
+    const QString everySecond =
+        QStringLiteral("FREQ=YEARLY;BYMONTH=%1;BYMONTHDAY=%2;BYHOUR=%3;BYMINUTE=%4;BYSECOND=%4")
+            .arg(months.join(QLatin1Char(',')), days.join(QLatin1Char(',')),
+                 hours.join(QLatin1Char(',')), sixty.join(QLatin1Char(',')));
+    const QStringList calendars = addReadOnlyCalendars(
+        QStringLiteral("Takvim %1"),
+        {event(QStringLiteral("good"), QStringLiteral("DTSTART:20270101T000030Z\n"
+                                                      "DTEND:20270101T003000Z\n"
+                                                      "SUMMARY:Toplantı\n")),
+         event(QStringLiteral("dense"), QStringLiteral("DTSTART:20270101T000000Z\n"
+                                                       "DURATION:PT1S\nRRULE:") +
+                                            everySecond + QStringLiteral("\nSUMMARY:Pahalı\n"))});
+    ASSERT_EQ(calendars.size(), 2);
+
+    auto store = makeStore();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return store->calendars().size() >= 2; }, 20'000));
+    const auto result = read(*store, "2027-01-01T00:00:00", "2027-01-01T00:01:00");
+
+    EXPECT_FALSE(result.failure) << result.failure.value_or(QString()).toStdString();
+    EXPECT_EQ(exported::lines(zoneforms::describe(result.events)),
+              exported::lines({QStringLiteral("2027-01-01T00:00Z 29m Toplantı")}));
+    EXPECT_EQ(zoneforms::unmatchedProblems(
+                  result.problems,
+                  {QStringLiteral("Takvim 1: “Pahalı” yinelemesinin okunması çok uzun sürüyor")}),
+              "");
+    const auto dense = calendarTitled(*store, QStringLiteral("Takvim 1"));
+    ASSERT_TRUE(dense);
+    EXPECT_EQ(dense->failure.value_or(QString()).toStdString(),
+              "Okuması çok uzun sürüyor; bir kısmı okunmadı");
+    EXPECT_EQ(calendarTitled(*store, QStringLiteral("Takvim 0"))->failure, std::nullopt);
+
+    const QSet<QString> all = identifiers(*store);
+    store->abandonReads();
+    QElapsedTimer ending;
+    ending.start();
+    const auto later = store->events(utc("2027-01-01T00:00:00"), utc("2027-01-01T00:01:00"), all);
+    EXPECT_TRUE(later.failure.has_value());
+    EXPECT_LT(ending.elapsed(), 100);
 }
 
 // MARK: both sources

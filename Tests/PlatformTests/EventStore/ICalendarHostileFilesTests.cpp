@@ -3,6 +3,7 @@
 // inputs seed the iCalendar fuzz target (Tests/Fuzz/corpus/icalendar/amplify-*.ics).
 
 #include "CalendarFolderFixture.h"
+#include "CalendarZoneFixtures.h"
 #include "Platform/EventStore/ICalendarExpansion.h"
 #include "TestSupport/FilePermissions.h"
 
@@ -16,6 +17,9 @@
 
 using namespace orvel;
 using orvel::testing::CalendarFolderTest;
+using orvel::testing::TimeZoneGuard;
+using orvel::testing::zoneforms::unmatchedProblems;
+namespace zoneforms = orvel::testing::zoneforms;
 using orvel::testsupport::WithoutPermissionOverride;
 
 namespace {
@@ -74,10 +78,11 @@ QString everySecondOfTheYear() {
         .arg(numbers(1, 12), numbers(1, 31), numbers(0, 23), numbers(0, 59));
 }
 
-QString costlySeries(const QString& uid, const QString& rule) {
-    return QStringLiteral("BEGIN:VEVENT\nUID:%1\nSUMMARY:Pahalı\nDTSTART:20200101T000000Z\n"
+QString costlySeries(const QString& uid, const QString& rule,
+                     const QString& start = QStringLiteral("20200101T000000Z")) {
+    return QStringLiteral("BEGIN:VEVENT\nUID:%1\nSUMMARY:Pahalı\nDTSTART%3\n"
                           "DURATION:PT1S\nRRULE:%2\nEND:VEVENT\n")
-        .arg(uid, rule);
+        .arg(uid, rule, start.contains(QLatin1Char(':')) ? start : QLatin1Char(':') + start);
 }
 
 QString meeting(const QString& uid, const QString& title) {
@@ -86,12 +91,17 @@ QString meeting(const QString& uid, const QString& title) {
         .arg(uid, title);
 }
 
-// A file whose read runs well past what one file may cost: many series of the rule above.
+// A file whose read runs well past what one file may cost, though no rule in it is costly: four
+// hundred plain weekly series from 1900, each counted from its start (a COUNT), so that each
+// steps through the six thousand weeks before the window.
 QString costlyFile(const QString& name, const QString& leading = {}) {
     QString components = leading;
-    for (int index = 0; index < 20; ++index) {
-        components +=
-            costlySeries(QStringLiteral("%1-%2").arg(name).arg(index), everySecondOfTheYear());
+    for (int index = 0; index < 400; ++index) {
+        components += QStringLiteral("BEGIN:VEVENT\nUID:%1-%2\nSUMMARY:Haftalık %2\n"
+                                     "DTSTART:19000101T090000Z\nDURATION:PT1H\n"
+                                     "RRULE:FREQ=WEEKLY;COUNT=100000\nEND:VEVENT\n")
+                          .arg(name)
+                          .arg(index);
     }
     return components;
 }
@@ -127,7 +137,7 @@ TEST_F(CalendarFolderTest, SeriesThatOverlapTheWindowWithEveryOccurrenceAreCappe
     const auto result = query(kFrom, kTo);
     // A file's rules get at most this much of libical's time; on a machine slow enough to spend
     // it (sanitizers, a loaded host) the guard, not the calendar's cap, may end the big file.
-    const bool guardMayHaveEnded = reading.elapsed() > ical::Expander::maximumFileMilliseconds;
+    const bool guardMayHaveEnded = reading.elapsed() > ical::ReadLimits::maximumFileMilliseconds;
 
     constexpr int series = ical::Expander::maximumOccurrencesPerSeries;
     EXPECT_EQ(countIn(result, QStringLiteral("a-one.ics")), series);
@@ -278,30 +288,197 @@ TEST_F(CalendarFolderTest, AFolderThatCannotBeListedIsReported) {
         << result.problems.join(QLatin1Char('\n')).toStdString();
 }
 
-// Rules that name a great many instants in each year or month. Wherever the window lies, one such
-// file costs a read no more than what one file may spend, and the meetings beside it are read.
-TEST_F(CalendarFolderTest, RulesThatNameEverySecondOfTheirPeriodCostTheirFileAtMostItsBound) {
+// Rules that name so many instants of each period that libical, which steps through them one by
+// one inside a single call, would spend seconds on one call: from the first candidate of
+// DTSTART's period up to DTSTART, or across the days a contracting part leaves out. Whatever the
+// start (the first second of a period, mid-month, mid-day with seconds, inside the window, on a
+// zone's clock) and wherever the viewer is, a file holding one is read within what one file may
+// cost, its series adds no meetings and says why, and the meeting beside it is read.
+TEST_F(CalendarFolderTest, RulesTooCostlyToExpandAddNothingWhateverTheirStart) {
     const QString times =
         QStringLiteral("BYHOUR=%1;BYMINUTE=%2;BYSECOND=%2").arg(numbers(0, 23), numbers(0, 59));
+    const QString minutes =
+        QStringLiteral("BYHOUR=%1;BYMINUTE=%2").arg(numbers(0, 23), numbers(0, 59));
     const QString rules[] = {
         everySecondOfTheYear(),
         QStringLiteral("FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;") + times,
+        QStringLiteral("FREQ=YEARLY;BYMONTH=%1;BYDAY=MO,TU,WE,TH,FR,SA,SU;").arg(numbers(1, 12)) +
+            times,
         QStringLiteral("FREQ=YEARLY;BYYEARDAY=%1;").arg(numbers(1, 366)) + times,
         QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=%1;").arg(numbers(1, 31)) + times,
+        QStringLiteral("FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;") + times,
+        QStringLiteral("FREQ=DAILY;") + times,
+        // Every minute of the days or weeks of February: the months between are stepped
+        // through minute by minute.
+        QStringLiteral("FREQ=DAILY;BYMONTH=2;") + minutes,
+        QStringLiteral("FREQ=WEEKLY;BYMONTH=2;BYDAY=MO,TU,WE,TH,FR,SA,SU;") + minutes,
     };
+    const QString starts[] = {
+        QStringLiteral("20200101T000000Z"),
+        QStringLiteral("20251217T101507Z"),
+        QStringLiteral("20260412T223344Z"),
+        QStringLiteral("20261215T121314Z"),
+        QStringLiteral(";TZID=America/New_York:20260301T080910"),
+    };
+    for (const char* zone : zoneforms::kViewerZones) {
+        const TimeZoneGuard viewer(zone);
+        for (const QString& rule : rules) {
+            for (const QString& start : starts) {
+                SCOPED_TRACE(std::string(zone) + " " + rule.left(40).toStdString() + " from " +
+                             start.toStdString());
+                write(QStringLiteral("good.ics"),
+                      calendar(meeting(QStringLiteral("good@test"), QStringLiteral("Toplantı"))));
+                write(QStringLiteral("costly.ics"),
+                      calendar(costlySeries(QStringLiteral("c"), rule, start)));
+
+                const qint64 before = threadMilliseconds();
+                const auto result = query(kFrom, kTo);
+                const qint64 spent = threadMilliseconds() - before;
+
+                EXPECT_LT(spent, ical::ReadLimits::maximumFileMilliseconds);
+                EXPECT_EQ(countIn(result, QStringLiteral("costly.ics")), 0);
+                EXPECT_EQ(countIn(result, QStringLiteral("good.ics")), 1);
+                EXPECT_EQ(unmatchedProblems(
+                              result.problems,
+                              {QStringLiteral("costly.ics: “Pahalı” yinelemesinin okunması çok "
+                                              "uzun sürüyor; yinelenmedi")}),
+                          "");
+            }
+        }
+    }
+}
+
+// Rules as dense as real calendars write them are expanded, whatever their start: every
+// quarter hour of a working day, the hours of a shift on weekdays of one month.
+TEST_F(CalendarFolderTest, DenseRulesOfRealCalendarsAreExpanded) {
+    struct Case {
+        const char* rule;
+        const char* start;
+        int occurrences;
+    };
+    const Case cases[] = {
+        // 36 a day on the window's seven mornings (14–20 December).
+        {"FREQ=DAILY;BYHOUR=9,10,11,12,13,14,15,16,17;BYMINUTE=0,15,30,45", "20251217T101507Z",
+         7 * 36},
+        // Weekdays at four hours: the five weekdays of the window.
+        {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,12,15,18", "20260412T223344Z", 5 * 4},
+        {"FREQ=YEARLY;BYMONTH=12;BYDAY=MO,TU,WE,TH,FR;BYHOUR=8,9,10,11,12,13,14,15,16,17,18;"
+         "BYMINUTE=0,5,10,15,20,25,30,35,40,45,50,55",
+         "20251217T101507Z", 5 * 11 * 12},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.rule) + " from " + each.start);
+        write(QStringLiteral("dense.ics"),
+              calendar(costlySeries(QStringLiteral("d"), QString::fromLatin1(each.rule),
+                                    QString::fromLatin1(each.start))));
+        const auto result = query(kFrom, kTo);
+        EXPECT_EQ(countIn(result, QStringLiteral("dense.ics")), each.occurrences);
+        EXPECT_TRUE(result.problems.isEmpty())
+            << result.problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Rules of another calendar system (RSCALE) are expanded by libical, which knows their months
+// and leap months: none of the judgements Orvel makes of Gregorian months and days applies,
+// whatever the viewer's zone.
+TEST_F(CalendarFolderTest, RulesOfAnotherCalendarSystemAreExpandedByTheirOwnCalendar) {
+    struct Case {
+        const char* rule;
+        const char* start;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // The 8th of Adar I, in years without it the day after (8 Adar).
+        {"RSCALE=HEBREW;FREQ=YEARLY;BYMONTH=5L;BYMONTHDAY=8;SKIP=FORWARD",
+         "20140208T100000Z",
+         {"2026-02-25T10:00Z 60m Takvim", "2027-02-15T10:00Z 60m Takvim",
+          "2028-03-06T10:00Z 60m Takvim", "2029-02-23T10:00Z 60m Takvim"}},
+        // The first day of each Chinese year.
+        {"RSCALE=CHINESE;FREQ=YEARLY",
+         "20130210T100000Z",
+         {"2026-02-17T10:00Z 60m Takvim", "2027-02-07T10:00Z 60m Takvim",
+          "2028-01-26T10:00Z 60m Takvim", "2029-02-13T10:00Z 60m Takvim"}},
+    };
+    for (const char* zone : zoneforms::kViewerZones) {
+        const TimeZoneGuard viewer(zone);
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + each.rule);
+            write(QStringLiteral("other.ics"),
+                  calendar(
+                      QStringLiteral("BEGIN:VEVENT\nUID:o@test\nSUMMARY:Takvim\n"
+                                     "DTSTART:%1\nDURATION:PT1H\nRRULE:%2\nEND:VEVENT\n")
+                          .arg(QString::fromLatin1(each.start), QString::fromLatin1(each.rule))));
+            const auto result = query("2026-01-01T00:00:00", "2029-12-31T00:00:00");
+            EXPECT_EQ(zoneforms::describe(result.events).join('\n').toStdString(),
+                      each.expected.join('\n').toStdString());
+            EXPECT_TRUE(result.problems.isEmpty()) << result.problems.join('\n').toStdString();
+        }
+    }
+}
+
+// A file cut short (out of time here) is expanded again only once it changes: a refresh of the
+// unchanged file gives what its first read gave, with the same lines, without the cost.
+TEST_F(CalendarFolderTest, AnUnchangedFileCutShortIsNotExpandedAgain) {
     write(QStringLiteral("good.ics"),
           calendar(meeting(QStringLiteral("good@test"), QStringLiteral("Toplantı"))));
-    for (const QString& rule : rules) {
-        SCOPED_TRACE(rule.left(60).toStdString());
-        write(QStringLiteral("costly.ics"), calendar(costlySeries(QStringLiteral("c"), rule)));
+    write(QStringLiteral("slow.ics"),
+          calendar(costlyFile(QStringLiteral("s"),
+                              meeting(QStringLiteral("early@test"), QStringLiteral("Erken")))));
+    const qint64 first = threadMilliseconds();
+    const auto cut = query(kFrom, kTo);
+    const qint64 firstSpent = threadMilliseconds() - first;
+    // A cut for time blames no series: the file is too costly to read.
+    EXPECT_EQ(unmatchedProblems(cut.problems,
+                                {QStringLiteral("slow.ics: okuması çok uzun sürüyor; bir kısmı "
+                                                "okunmadı")}),
+              "");
+    ASSERT_GE(firstSpent, ical::ReadLimits::maximumFileMilliseconds);
 
+    for (int refresh = 0; refresh < 3; ++refresh) {
         const qint64 before = threadMilliseconds();
-        const auto result = query(kFrom, kTo);
+        // The refresh's window moves on with the clock.
+        const auto again = query("2026-12-14T06:03:00", "2026-12-21T08:03:00");
         const qint64 spent = threadMilliseconds() - before;
 
-        EXPECT_LT(spent, 1000);
-        EXPECT_EQ(countIn(result, QStringLiteral("good.ics")), 1);
-        EXPECT_FALSE(mentions(result.problems, QStringLiteral("good.ics")));
+        EXPECT_LT(spent, 100) << refresh;
+        EXPECT_EQ(titlesIn(again).join(", ").toStdString(), titlesIn(cut).join(", ").toStdString());
+        EXPECT_EQ(again.problems.join('\n').toStdString(), cut.problems.join('\n').toStdString());
+    }
+    // Changed, it is read again, whole this time.
+    write(QStringLiteral("slow.ics"),
+          calendar(meeting(QStringLiteral("early@test"), QStringLiteral("Erken"))));
+    const auto changed = query(kFrom, kTo);
+    EXPECT_EQ(titlesIn(changed).join(", ").toStdString(), "Erken, Toplantı");
+    EXPECT_TRUE(changed.problems.isEmpty()) << changed.problems.join('\n').toStdString();
+}
+
+// A file cut short for its cost, or with a series left out as too costly, says so beside its
+// calendar (Settings › Takvimler); a file read whole again no longer does.
+TEST_F(CalendarFolderTest, FilesTooCostlyToReadSaySoInTheCalendarList) {
+    write(QStringLiteral("good.ics"),
+          calendar(meeting(QStringLiteral("good@test"), QStringLiteral("Toplantı"))));
+    write(QStringLiteral("slow.ics"), calendar(costlyFile(QStringLiteral("s"))));
+    write(QStringLiteral("dense.ics"),
+          calendar(costlySeries(QStringLiteral("c"), everySecondOfTheYear(),
+                                QStringLiteral("20251217T101507Z"))));
+    (void)query(kFrom, kTo);
+
+    QHash<QString, std::optional<QString>> failures;
+    for (const auto& listed : store->calendars()) {
+        failures.insert(listed.identifier, listed.failure);
+    }
+    const QString tooCostly = QStringLiteral("Okuması çok uzun sürüyor; bir kısmı okunmadı");
+    EXPECT_EQ(failures.value(QStringLiteral("slow.ics")), tooCostly);
+    EXPECT_EQ(failures.value(QStringLiteral("dense.ics")), tooCostly);
+    EXPECT_EQ(failures.value(QStringLiteral("good.ics")), std::nullopt);
+
+    write(QStringLiteral("dense.ics"),
+          calendar(meeting(QStringLiteral("d@test"), QStringLiteral("Yeni"))));
+    (void)query(kFrom, kTo);
+    for (const auto& listed : store->calendars()) {
+        if (listed.identifier == QStringLiteral("dense.ics")) {
+            EXPECT_EQ(listed.failure, std::nullopt);
+        }
     }
 }
 
