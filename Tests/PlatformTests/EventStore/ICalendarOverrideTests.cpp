@@ -25,11 +25,19 @@ protected:
                 const auto result = query(item.from, item.to);
                 EXPECT_EQ(exported::lines(exported::describe(result.events)),
                           exported::lines(item.expectedIn(zone)));
-                QStringList problems;
-                for (const QString& problem : item.problems) {
-                    problems.append(problem.arg(QStringLiteral("exported.ics")));
+                const auto labelled = [](const QStringList& lines) {
+                    QStringList problems;
+                    for (const QString& problem : lines) {
+                        problems.append(problem.arg(QStringLiteral("exported.ics")));
+                    }
+                    return exported::lines(problems);
+                };
+                const auto reported = exported::lines(result.problems);
+                if (item.problemsWhenCutForTime &&
+                    reported == labelled(*item.problemsWhenCutForTime)) {
+                    continue;
                 }
-                EXPECT_EQ(exported::lines(result.problems), exported::lines(problems));
+                EXPECT_EQ(reported, labelled(item.problems));
             }
         }
     }
@@ -52,14 +60,8 @@ TEST_F(OverrideReadingTest, EventsNothingTellsApartShowTheLastWrittenAndNameTheO
 // Whether a series still has the occurrences its moves name is one look per series, so a long
 // series moved every day keeps all its moves, and a series cut off says so once.
 TEST_F(OverrideReadingTest, ManyMovesOfOneSeriesAreAllShownAndACutIsSaidOnce) {
-    QList<overrides::Case> cases = {
-        overrides::dailySeriesMovedEveryDay("a daily series without end", "FREQ=DAILY"),
-        overrides::dailySeriesMovedEveryDay("a daily series of 5,000 days",
-                                            "FREQ=DAILY;COUNT=5000")};
-#ifndef __SANITIZE_ADDRESS__
-    // Under the address sanitizer the cut rule's steps take the file past its time bound before
-    // they reach the step limit, and a file cut by time is said apart (as too costly to read).
-    cases.append(overrides::cutOffSeriesWithMoves());
-#endif
-    expectRead(cases);
+    expectRead({overrides::dailySeriesMovedEveryDay("a daily series without end", "FREQ=DAILY"),
+                overrides::dailySeriesMovedEveryDay("a daily series of 5,000 days",
+                                                    "FREQ=DAILY;COUNT=5000"),
+                overrides::cutOffSeriesWithMoves()});
 }

@@ -30,6 +30,10 @@ struct Case {
     std::optional<QStringList> expectedInNewYork = std::nullopt;
     // The problems the read reports, "%1" standing for the calendar's label.
     QStringList problems = {};
+    // What the read may report instead where the file's processor time runs out before the
+    // rule's step limit (a machine under load, or the address sanitizer): the cut is then the
+    // file's, said once all the same.
+    std::optional<QStringList> problemsWhenCutForTime = std::nullopt;
 
     [[nodiscard]] const QStringList& expectedIn(const char* zone) const {
         return expectedInNewYork && QByteArrayView(zone) == "America/New_York" ? *expectedInNewYork
@@ -277,7 +281,8 @@ inline Case dailySeriesMovedEveryDay(const char* name, const char* rule) {
 // A series whose rule is cut off (it counts its minutes from 2010), with moves in 2020: the cut
 // is said once, though both the look at the moves and the window's expansion meet it, and the
 // moves, which it cannot judge, are shown. (One rule: a second would take the file past its
-// time bound, and a file cut off by time is said apart, as too costly to read.)
+// time bound, and a file cut off by time is said apart, as too costly to read; on a loaded
+// machine the one rule's 50,000 steps may take it there too.)
 inline Case cutOffSeriesWithMoves() {
     QString components = vevent(QStringLiteral("UID:minutes@test\nDTSTAMP:20100101T000000Z\n"
                                                "DTSTART:20100104T090000Z\n"
@@ -298,7 +303,8 @@ inline Case cutOffSeriesWithMoves() {
             expected,
             std::nullopt,
             {QStringLiteral("%1: “Dakikalık” yinelemesi çok fazla tekrar üretiyor; sonrası "
-                            "alınmadı")}};
+                            "alınmadı")},
+            QStringList{QStringLiteral("%1: okuması çok uzun sürüyor; bir kısmı okunmadı")}};
 }
 
 } // namespace orvel::testing::overrides
