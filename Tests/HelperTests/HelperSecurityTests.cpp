@@ -461,9 +461,20 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
     ASSERT_TRUE(startTime);
 
     const QJsonArray calls = authority->calls();
-    ASSERT_EQ(calls.size(), 2) << "once for every authorisation";
-    const QJsonObject call = calls.at(0).toObject();
-    // The item is root's: the question's message says what it holds.
+    // The item is root's: for every authorisation, the site's rules for the first action are
+    // asked, then the question whose message says what the item holds.
+    ASSERT_EQ(calls.size(), 4) << "twice for every authorisation";
+    for (const QJsonValue& asked : calls) {
+        for (const char* key : {"kind", "pid", "startTime", "uid"}) {
+            EXPECT_EQ(asked.toObject().value(QLatin1String(key)),
+                      calls.at(1).toObject().value(QLatin1String(key)))
+                << key;
+        }
+    }
+    EXPECT_EQ(calls.at(0).toObject().value(QStringLiteral("action")).toString(),
+              QStringLiteral("com.qelvoran.Orvel.delete-protected-item"));
+    EXPECT_EQ(calls.at(0).toObject().value(QStringLiteral("flags")).toInt(), 0) << "rules alone";
+    const QJsonObject call = calls.at(1).toObject();
     EXPECT_EQ(call.value(QStringLiteral("action")).toString(),
               QStringLiteral("com.qelvoran.Orvel.delete-protected-item-with-contents"));
     EXPECT_EQ(call.value(QStringLiteral("kind")).toString(), QStringLiteral("unix-process"));
@@ -486,7 +497,12 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
                            {QStringLiteral("entries"), QStringLiteral("1")},
                            {QStringLiteral("owners"), QStringLiteral("root (0): 1")},
                            {QStringLiteral("otherLinks"), QStringLiteral("0")},
-                           {QStringLiteral("volumes"), QStringLiteral("0")}}));
+                           {QStringLiteral("volumes"), QStringLiteral("0")},
+                           // The message's clauses, of which none is said.
+                           {QStringLiteral("otherLinks.en"), QString()},
+                           {QStringLiteral("otherLinks.tr"), QString()},
+                           {QStringLiteral("volumes.en"), QString()},
+                           {QStringLiteral("volumes.tr"), QString()}}));
     const QString tricky = users + QStringLiteral("/a\nb\u202Ec");
     touch(tricky);
     chown(tricky, nobody);
@@ -997,7 +1013,14 @@ TEST_F(HelperBinary, OnlyWhatIsTheRequestersGoesAndARefusalSaysWhy) {
     }
     EXPECT_TRUE(exists(mixed + QStringLiteral("/deep/theirs")));
     EXPECT_TRUE(exists(theirs + QStringLiteral("/file")));
-    EXPECT_EQ(authority->calls().size(), flagsKept ? 3 : 2) << "asked only about what may go";
+    const QJsonArray calls = authority->calls();
+    EXPECT_EQ(std::ranges::count_if(
+                  calls,
+                  [](const QJsonValue& call) {
+                      return call.toObject().value(QStringLiteral("flags")).toInt() == 1;
+                  }),
+              flagsKept ? 3 : 2)
+        << "asked only about what may go";
 }
 
 TEST_F(HelperBinary, AnotherUsersEntryMovedIntoTheItemAfterAuthorisingStays) {
