@@ -347,6 +347,8 @@ int main(int argc, char* argv[]) {
     settings.authorizationTimeout = milliseconds(
         arguments, QStringLiteral("--authorization-timeout"), settings.authorizationTimeout);
 
+    // Loaded once, before any connection's thread asks for it.
+    static_cast<void>(englishTexts());
     ipc::Descriptor listener = socketPath.isEmpty() ? passedSocket() : ipc::listenAt(socketPath);
     if (!listener) {
         std::fprintf(stderr, "%s: no socket to listen on\n", privilegedhelper::label);
