@@ -15,7 +15,9 @@
 #include "DirarIvezuzIri/PrivilegedHelper.h"
 #include "DirarIvezuzIri/PrivilegedHelperService.h"
 #include "DirarIvezuzIri/ProtectedPaths.h"
+#include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
+#include "OrvelCore/InterfaceLanguage.h"
 #include "Platform/PrivilegedIPC/PeerCheck.h"
 #include "Platform/PrivilegedIPC/PolkitAuthority.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
@@ -25,7 +27,9 @@
 #include <QFile>
 #include <QMap>
 #include <QStringList>
+#include <QTranslator>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,18 +105,71 @@ bool isStillTheRequester(const HelperPeer& peer, const Settings& settings) {
     return true;
 }
 
-// A text as the authentication dialog may show it: control and format characters (a line break,
-// a change of writing direction) could make a path read as something else, so each becomes U+FFFD.
-QString shownAs(const QString& text) {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar character : text) {
-        const auto category = character.category();
-        shown += category == QChar::Other_Control || category == QChar::Other_Format
-                     ? QChar(QChar::ReplacementCharacter)
-                     : character;
+// How much of a path the question shows, and of an account's name: enough to tell the item, and
+// never so much that the dialog's own sentences scroll out of sight.
+constexpr qsizetype shownPathLength = 240;
+constexpr qsizetype shownNameLength = 64;
+
+QString escaped(char32_t character) {
+    return QStringLiteral("\\u{") +
+           QString::number(static_cast<uint>(character), 16).toUpper().rightJustified(4, u'0') +
+           QLatin1Char('}');
+}
+
+// A text as the authentication dialog shows it, so that no name can read as another sentence of
+// the question: every character that is neither a plain space nor one that is printed (a line or
+// paragraph separator, a control, a change of writing direction, an invisible or unusual space) is
+// written as "\u{XXXX}"; so is the ellipsis, which stands here for what a long text leaves out,
+// and the backslash is written "\\", so that no name spells an escape. A text longer than `bound`
+// keeps its beginning and its end, neither cut inside an escape.
+QString shownAs(const QString& text, qsizetype bound) {
+    std::vector<QString> pieces;
+    qsizetype length = 0;
+    for (const char32_t character : text.toUcs4()) {
+        QString piece;
+        switch (QChar::category(character)) {
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            piece = character == U' ' ? QStringLiteral(" ") : escaped(character);
+            break;
+        default:
+            if (character == U'\\') {
+                piece = QStringLiteral("\\\\");
+            } else if (character == U'\u2026') {
+                piece = escaped(character);
+            } else {
+                piece = QString::fromUcs4(&character, 1);
+            }
+        }
+        length += piece.size();
+        pieces.push_back(std::move(piece));
     }
-    return shown;
+    QString shown;
+    if (length <= bound) {
+        for (const QString& piece : pieces) {
+            shown += piece;
+        }
+        return shown;
+    }
+    // A third for the beginning (where the item lies), the rest for the end (its name).
+    std::size_t head = 0;
+    while (head < pieces.size() && shown.size() + pieces[head].size() <= bound / 3) {
+        shown += pieces[head++];
+    }
+    QString tail;
+    for (std::size_t index = pieces.size(); index > head; --index) {
+        if (shown.size() + 1 + tail.size() + pieces[index - 1].size() > bound) {
+            break;
+        }
+        tail.prepend(pieces[index - 1]);
+    }
+    return shown + QChar(0x2026) + tail;
 }
 
 // Who asks, for the administrator: the account's name and number.
@@ -122,16 +179,48 @@ QString requesterName(std::uint32_t uid) {
     passwd* found = nullptr;
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
         found->pw_name != nullptr) {
-        return QStringLiteral("%1 (%2)").arg(shownAs(QFile::decodeName(found->pw_name))).arg(uid);
+        return QStringLiteral("%1 (%2)")
+            .arg(shownAs(QFile::decodeName(found->pw_name), shownNameLength))
+            .arg(uid);
     }
     return QString::number(uid);
 }
 
+// The application's English texts, for the policy's English message.
+const QTranslator& englishTexts() {
+    static const auto* const translator = [] {
+        auto* loaded = new QTranslator;
+        if (!Locale::loadInterfaceTranslation(*loaded, QStringLiteral("en"))) {
+            qCWarning(lcForceDeleteHelper, "İngilizce metinler yüklenemedi");
+        }
+        return loaded;
+    }();
+    return *translator;
+}
+
+// A clause of the second action's message, in each language the policy writes the message in:
+// polkit picks the message by the agent's language and puts in the details as they are, so the
+// clause goes as two details, "<key>.tr" and "<key>.en" (empty when `count` is none: a clause of
+// nothing is not said).
+void addClause(QMap<QString, QString>& details, const QString& key, const char* turkish,
+               qsizetype count) {
+    QString english = englishTexts().translate("DirarIvezuzIri", turkish);
+    if (english.isEmpty()) {
+        english = QString::fromUtf8(turkish);
+    }
+    const auto said = [count](const QString& format) {
+        return count > 0 ? insertValues(format, {static_cast<std::int64_t>(count)}) : QString();
+    };
+    details.insert(key + QStringLiteral(".tr"), said(QString::fromUtf8(turkish)));
+    details.insert(key + QStringLiteral(".en"), said(english));
+}
+
 // What the question's details say of an item beyond its path: when it holds entries of root's
 // (or of nobody known), files with other names too or mounted volumes, how many entries it holds
-// in all, whose they are ("root (0): 1, nobody (65534): 3"), how many have other names and how
-// many volumes are mounted inside. Nothing for an item that is wholly the requester's. The
-// action that tells of them names every one in its message, so every one is given.
+// in all, whose they are ("root (0): 1, nobody (65534): 3"), how many files have other names and
+// how many volumes are mounted inside (as numbers, for rules to read, and as the message's
+// clauses). Nothing for an item that is wholly the requester's. The action that tells of them says
+// every one in its message, so every one is given.
 QMap<QString, QString> contentDetails(const ItemContents& contents, std::uint32_t user) {
     if (!contents.isWorthTelling(user)) {
         return {};
@@ -140,10 +229,37 @@ QMap<QString, QString> contentDetails(const ItemContents& contents, std::uint32_
     for (const auto& [owner, entries] : contents.owners) {
         owners.append(QStringLiteral("%1: %2").arg(requesterName(owner)).arg(entries));
     }
-    return {{QStringLiteral("entries"), QString::number(contents.entries)},
-            {QStringLiteral("owners"), owners.join(QStringLiteral(", "))},
-            {QStringLiteral("otherLinks"), QString::number(contents.otherLinks)},
-            {QStringLiteral("volumes"), QString::number(contents.volumes)}};
+    QMap<QString, QString> details{
+        {QStringLiteral("entries"), QString::number(contents.entries)},
+        {QStringLiteral("owners"), owners.join(QStringLiteral(", "))},
+        {QStringLiteral("otherLinks"), QString::number(contents.otherLinks)},
+        {QStringLiteral("volumes"), QString::number(contents.volumes)}};
+    addClause(details, QStringLiteral("otherLinks"),
+              "; bunların %lld tanesi başka adları da olan dosya", contents.otherLinks);
+    addClause(details, QStringLiteral("volumes"), "; içine bağlı %lld birim olduğu gibi kalır",
+              contents.volumes);
+    return details;
+}
+
+// Logs why polkit's answer is no yes; the answer is not `authorized`.
+void logRefusal(const ipc::AuthorityAnswer& answer, std::uint32_t user) {
+    switch (answer.kind) {
+    case ipc::AuthorityAnswer::Kind::authorized:
+        break;
+    case ipc::AuthorityAnswer::Kind::challenge:
+        qCWarning(lcForceDeleteHelper,
+                  "yönetici kimlik doğrulaması yapılamadı; yol yetkilendirilmedi (kullanıcı %u)",
+                  user);
+        break;
+    case ipc::AuthorityAnswer::Kind::notAuthorized:
+        qCWarning(lcForceDeleteHelper,
+                  "yönetici izin vermedi; yol yetkilendirilmedi (kullanıcı %u)", user);
+        break;
+    case ipc::AuthorityAnswer::Kind::failed:
+        qCWarning(lcForceDeleteHelper, "yönetici izni sorulamadı: %s; yol yetkilendirilmedi",
+                  qPrintable(answer.detail));
+        break;
+    }
 }
 
 // Asks polkit whether the administrator lets the connecting process remove protected items.
@@ -151,7 +267,9 @@ QMap<QString, QString> contentDetails(const ItemContents& contents, std::uint32_
 // that connected, and that process must still be the one the token goes to.
 // The administrator is told what: this one item, for this user (the policy's message names both,
 // and asks again for every item), and what it holds when that is more than the user's own (then
-// the question is the action whose message says so too).
+// the question is the action whose message says so too). A site's rules are written for the
+// first action: for an item that the second one is asked about, the first is asked too, of the
+// rules alone (no dialog), and its no is final; its yes lets the second one ask all the same.
 std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer, const QString& path,
                                                      const ItemContents& contents,
                                                      const Settings& settings,
@@ -167,35 +285,38 @@ std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer, con
         return PrivilegedRefusal::busy;
     }
     QMap<QString, QString> details = contentDetails(contents, peer.uid);
-    const char* action = details.isEmpty() ? privilegedhelper::authorizationAction
-                                           : privilegedhelper::authorizationActionTellingContents;
-    details.insert(QStringLiteral("path"), shownAs(path));
+    const bool tellsContents = !details.isEmpty();
+    details.insert(QStringLiteral("path"), shownAs(path, shownPathLength));
     details.insert(QStringLiteral("requester"), requesterName(peer.uid));
-    const ipc::AuthorityAnswer answer = ipc::checkAuthorization(
-        QDBusConnection::systemBus(), QString::fromLatin1(action),
-        {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout, details);
-    table.endWaiting(peer.connection);
-    switch (answer.kind) {
-    case ipc::AuthorityAnswer::Kind::authorized:
-        if (!isStillTheRequester(peer, settings)) {
-            return PrivilegedRefusal::requesterChanged;
-        }
-        return std::nullopt;
-    case ipc::AuthorityAnswer::Kind::challenge:
-        qCWarning(lcForceDeleteHelper,
-                  "yönetici kimlik doğrulaması yapılamadı; yol yetkilendirilmedi (kullanıcı %u)",
-                  peer.uid);
-        break;
-    case ipc::AuthorityAnswer::Kind::notAuthorized:
-        qCWarning(lcForceDeleteHelper,
-                  "yönetici izin vermedi; yol yetkilendirilmedi (kullanıcı %u)", peer.uid);
-        break;
-    case ipc::AuthorityAnswer::Kind::failed:
-        qCWarning(lcForceDeleteHelper, "yönetici izni sorulamadı: %s; yol yetkilendirilmedi",
-                  qPrintable(answer.detail));
-        break;
+    const ipc::ProcessSubject subject{peer.pid, peer.startTime, peer.uid};
+    const auto deadline = std::chrono::steady_clock::now() + settings.authorizationTimeout;
+    const auto remaining = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(1));
+    };
+    ipc::AuthorityAnswer answer;
+    if (tellsContents) {
+        answer = ipc::checkAuthorization(QDBusConnection::systemBus(),
+                                         QString::fromLatin1(privilegedhelper::authorizationAction),
+                                         subject, remaining(), details, ipc::Interaction::none);
     }
-    return PrivilegedRefusal::notAllowed;
+    if (!tellsContents || answer.kind == ipc::AuthorityAnswer::Kind::authorized ||
+        answer.kind == ipc::AuthorityAnswer::Kind::challenge) {
+        const char* action = tellsContents ? privilegedhelper::authorizationActionTellingContents
+                                           : privilegedhelper::authorizationAction;
+        answer = ipc::checkAuthorization(QDBusConnection::systemBus(), QString::fromLatin1(action),
+                                         subject, remaining(), details);
+    }
+    table.endWaiting(peer.connection);
+    if (!answer.isYes()) {
+        logRefusal(answer, peer.uid);
+        return PrivilegedRefusal::notAllowed;
+    }
+    if (!isStillTheRequester(peer, settings)) {
+        return PrivilegedRefusal::requesterChanged;
+    }
+    return std::nullopt;
 }
 
 // `process` is the peer's pidfd, held for as long as the connection is served.
@@ -226,6 +347,8 @@ int main(int argc, char* argv[]) {
     settings.authorizationTimeout = milliseconds(
         arguments, QStringLiteral("--authorization-timeout"), settings.authorizationTimeout);
 
+    // Loaded once, before any connection's thread asks for it.
+    static_cast<void>(englishTexts());
     ipc::Descriptor listener = socketPath.isEmpty() ? passedSocket() : ipc::listenAt(socketPath);
     if (!listener) {
         std::fprintf(stderr, "%s: no socket to listen on\n", privilegedhelper::label);

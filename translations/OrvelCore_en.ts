@@ -2085,6 +2085,14 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>DirarIvezuzIri</name>
     <message>
+        <source>; bunların %lld tanesi başka adları da olan dosya</source>
+        <translation>; %lld of them are files with other names too</translation>
+    </message>
+    <message>
+        <source>; içine bağlı %lld birim olduğu gibi kalır</source>
+        <translation>; %lld volumes mounted inside it stay as they are</translation>
+    </message>
+    <message>
         <source>Ayarlar</source>
         <translation>Settings</translation>
     </message>

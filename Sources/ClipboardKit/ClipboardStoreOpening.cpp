@@ -158,6 +158,19 @@ std::optional<QString> setAside(const QString& path) {
     return std::nullopt;
 }
 
+// Removes a store file that holds nothing yet, and its companions: what opening a new store began
+// before it failed.
+void removeEmptyStore(const QString& path) {
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 || !S_ISREG(entry.st_mode) ||
+        entry.st_size != 0) {
+        return;
+    }
+    for (const QString& suffix : companionSuffixes) {
+        QFile::remove(path + suffix);
+    }
+}
+
 } // namespace
 
 ClipboardStore::ClipboardStore(QString connectionName, QString payloadDirectory,
@@ -213,6 +226,7 @@ ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
     std::unique_ptr<ClipboardStore> store(
         new ClipboardStore(connectionName, payloadDirectory, storeFilePath, inMemory));
     std::optional<OpenProblem> problem;
+    const bool storeExisted = !inMemory && isTaken(storeFilePath);
     const StoreFileCheck check = inMemory ? StoreFileCheck{} : checkStoreFile(storeFilePath);
     if (check.verdict == StoreFileCheck::Verdict::unreadable) {
         // Not damaged, only closed to this user: keep it for when the permission is mended.
@@ -224,6 +238,15 @@ ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
     } else {
         problem =
             openDatabase(connectionName, store->m_databaseName, store->m_connectOptions, inMemory);
+    }
+    if (problem && !problem->damaged && !inMemory && !storeExisted) {
+        // The first start, on a full disk (or with an I/O error): there is no history to show,
+        // and the file just begun is empty. It goes, so that the next start begins anew rather
+        // than take it for a damaged store.
+        closeDatabase(connectionName);
+        removeEmptyStore(storeFilePath);
+        const QString reason = store->saveProblemReason();
+        return std::unexpected(ClipboardStoreError{reason.isEmpty() ? problem->message : reason});
     }
     if (problem && !problem->damaged && !inMemory && isTaken(storeFilePath)) {
         // A full disk, an I/O error, a read-only folder: the history is whole. It is shown as it

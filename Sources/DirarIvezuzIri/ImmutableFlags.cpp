@@ -32,18 +32,27 @@ bool allowed(const RemovalFilter& mayChange, int folder, const char* name) {
     return !mayChange || (::fstatat(folder, name, &status, flags) == 0 && mayChange(status));
 }
 
+// What the clearing is given: which entries it may change, and whom to tell before it does.
+struct Clearing {
+    const RemovalFilter& mayChange;
+    const AttributeWriteCheck& aboutToClear;
+};
+
 // What may be written: an entry on `mount` that `mayChange` lets go, judged on the very
-// descriptor written. A name on which another volume is mounted leads to that volume's root,
-// which is not the item's.
-AttributeWriteCheck writableOn(const MountIdentity& mount, const RemovalFilter& mayChange) {
-    return [mount, &mayChange](int descriptor, const struct stat& status) {
-        return mountOfOpened(descriptor) == mount && (!mayChange || mayChange(status));
+// descriptor written, once `aboutToClear` was told. A name on which another volume is mounted
+// leads to that volume's root, which is not the item's.
+AttributeWriteCheck writableOn(const MountIdentity& mount, const Clearing& clearing) {
+    return [mount, &clearing](int descriptor, const struct stat& status) {
+        return mountOfOpened(descriptor) == mount &&
+               (!clearing.mayChange || clearing.mayChange(status)) &&
+               (!clearing.aboutToClear || clearing.aboutToClear(descriptor, status));
     };
 }
 
 // Clears the flags of everything inside the folder open at `descriptor` (which it closes), on
 // the mount `mount` only.
-bool clearInside(int descriptor, const MountIdentity& mount, const RemovalFilter& mayChange) {
+bool clearInside(int descriptor, const MountIdentity& mount, const Clearing& clearing) {
+    const RemovalFilter& mayChange = clearing.mayChange;
     const std::unique_ptr<DIR, OpenedDirectoryCloser> directory(::fdopendir(descriptor));
     if (!directory) {
         ::close(descriptor);
@@ -60,7 +69,7 @@ bool clearInside(int descriptor, const MountIdentity& mount, const RemovalFilter
             succeeded = false;
             continue;
         }
-        if (!clearImmutableAttributesAt(folder, name, writableOn(mount, mayChange))) {
+        if (!clearImmutableAttributesAt(folder, name, writableOn(mount, clearing))) {
             succeeded = false;
         }
         // Entered only as a folder, never through a link: whatever the entry has become since it
@@ -78,18 +87,20 @@ bool clearInside(int descriptor, const MountIdentity& mount, const RemovalFilter
             succeeded = false;
             continue;
         }
-        succeeded = clearInside(inner, mount, mayChange) && succeeded;
+        succeeded = clearInside(inner, mount, clearing) && succeeded;
     }
     return succeeded;
 }
 
 } // namespace
 
-bool clearImmutableFlagsAt(int folder, const QByteArray& name, const RemovalFilter& mayChange) {
+bool clearImmutableFlagsAt(int folder, const QByteArray& name, const RemovalFilter& mayChange,
+                           const AttributeWriteCheck& aboutToClear) {
+    const Clearing clearing{mayChange, aboutToClear};
     // The item lies on its folder's mount: a volume mounted on the item is not the item's.
     const auto mount = mountOfOpened(folder);
     if (!mount || !allowed(mayChange, folder, name.constData()) ||
-        !clearImmutableAttributesAt(folder, name, writableOn(*mount, mayChange))) {
+        !clearImmutableAttributesAt(folder, name, writableOn(*mount, clearing))) {
         return false;
     }
     const int item = ::openat(folder, name.constData(), innerFolderFlags);
@@ -100,7 +111,7 @@ bool clearImmutableFlagsAt(int folder, const QByteArray& name, const RemovalFilt
         ::close(item);
         return false;
     }
-    return clearInside(item, *mount, mayChange);
+    return clearInside(item, *mount, clearing);
 }
 
 bool clearImmutableFlags(const QUrl& url) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/FileSystem/FileTree.h"
+#include "Platform/FileSystem/InodeFlags.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -20,7 +21,10 @@ bool clearImmutableFlags(const QUrl& url);
 // for a link meanwhile is neither entered nor followed, so nothing outside the item is changed.
 // An entry that `mayChange` refuses is neither changed nor entered (and the answer is false); it
 // is asked again of each entry as opened for writing, so a name that turns into another entry
-// meanwhile changes nothing.
-bool clearImmutableFlagsAt(int folder, const QByteArray& name, const RemovalFilter& mayChange = {});
+// meanwhile changes nothing. `aboutToClear`, when given, is told last of each entry about to be
+// written, with the very descriptor written (open only for the call) and its status; false leaves
+// that entry's attributes as they are.
+bool clearImmutableFlagsAt(int folder, const QByteArray& name, const RemovalFilter& mayChange = {},
+                           const AttributeWriteCheck& aboutToClear = {});
 
 } // namespace orvel

@@ -38,7 +38,9 @@ inline constexpr char unauthorizedText[] = "Yetkisiz yol";
 // package's policy file declares them. Their messages name the item and the requester; the
 // second's also say what the item holds beyond the requester's own (entries of root's, files
 // with other names, volumes mounted inside), for an item that holds any: not every
-// authentication agent shows a question's details, but every one shows its message.
+// authentication agent shows a question's details, but every one shows its message. Before the
+// second, the helper asks for the first of polkit's rules alone: a site's rules are written for
+// the first, and a rule that refuses it refuses the second too.
 inline constexpr char authorizationAction[] = "com.qelvoran.Orvel.delete-protected-item";
 inline constexpr char authorizationActionTellingContents[] =
     "com.qelvoran.Orvel.delete-protected-item-with-contents";

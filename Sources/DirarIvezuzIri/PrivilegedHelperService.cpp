@@ -17,9 +17,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <map>
 #include <memory>
 #include <pwd.h>
+#include <set>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -161,11 +164,15 @@ struct Judging {
         nlink_t inside = 0;
     };
     std::map<std::pair<dev_t, ino_t>, Names> sharedFiles;
+    // Files with other names met so far: each is told of once, however many of its names lie
+    // in the item.
+    std::set<std::pair<dev_t, ino_t>> linkedFiles;
 
     void count(const struct stat& status) {
         ++contents.entries;
         ++contents.owners[status.st_uid];
-        if (!S_ISDIR(status.st_mode) && status.st_nlink > 1) {
+        if (!S_ISDIR(status.st_mode) && status.st_nlink > 1 &&
+            linkedFiles.insert({status.st_dev, status.st_ino}).second) {
             ++contents.otherLinks;
         }
         if (isSharedWithOthers(status, user)) {
@@ -228,6 +235,15 @@ std::optional<PrivilegedRefusal> judgeInside(int descriptor, Judging& judging) {
             return PrivilegedRefusal::holdsOtherUsersEntries;
         }
         if (!S_ISDIR(status.st_mode)) {
+            // A file bound onto a file of the item is another volume's, as a folder mounted on
+            // one of the item's folders is: the removal leaves it.
+            const ipc::Descriptor file(
+                ::openat(folder, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            if (file && mountOfOpened(file.get()) != judging.mount) {
+                ++judging.contents.volumes;
+                judging.announce(status);
+                continue;
+            }
             judging.count(status);
             continue;
         }
@@ -248,6 +264,79 @@ std::optional<PrivilegedRefusal> judgeInside(int descriptor, Judging& judging) {
         }
     }
     return std::nullopt;
+}
+
+// Files that are not the user's and have other names: how many of their names lie in the item.
+using NamesInside = std::map<std::pair<dev_t, ino_t>, nlink_t>;
+
+// Counts the names inside the folder open at `descriptor` (which it closes) of the files that are
+// not `user`'s and have other names, without following links or entering other volumes.
+void countNamesInside(int descriptor, const MountIdentity& mount, std::uint32_t user,
+                      NamesInside& names) {
+    struct Closer {
+        void operator()(DIR* directory) const { ::closedir(directory); }
+    };
+    const std::unique_ptr<DIR, Closer> directory(::fdopendir(descriptor));
+    if (!directory) {
+        ::close(descriptor);
+        return;
+    }
+    const int folder = ::dirfd(directory.get());
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            if (isSharedWithOthers(status, user)) {
+                ++names[{status.st_dev, status.st_ino}];
+            }
+            continue;
+        }
+        const int inner = ::openat(folder, entry->d_name, folderFlags);
+        if (inner < 0) {
+            continue;
+        }
+        if (mountOfOpened(inner) != mount) {
+            ::close(inner);
+            continue;
+        }
+        countNamesInside(inner, mount, user, names);
+    }
+}
+
+// An entry that is not the user's, unlocked by a removal and held open with the flags it had, so
+// that they can be put back should it outlive the removal.
+struct Unlocked {
+    ipc::Descriptor entry;
+    int flags = 0;
+};
+
+// How many entries one removal unlocks and holds open at most; past that, an entry that is not
+// the user's keeps its flags (and stays).
+constexpr std::size_t unlockedAtMost = 4096;
+
+constexpr int immutableFlags = FS_IMMUTABLE_FL | FS_APPEND_FL;
+
+// Whether the entry is still there, under any name (in the item or outside it); then its
+// immutable and append-only flags are set again as they were.
+bool relock(const Unlocked& unlocked) {
+    struct stat status {};
+    if (::fstat(unlocked.entry.get(), &status) != 0 || status.st_nlink == 0) {
+        return false;
+    }
+    int flags = 0;
+    if (::ioctl(unlocked.entry.get(), FS_IOC_GETFLAGS, &flags) == 0) {
+        const int wanted = flags | (unlocked.flags & immutableFlags);
+        if (wanted != flags && ::ioctl(unlocked.entry.get(), FS_IOC_SETFLAGS, &wanted) != 0) {
+            qCWarning(lcForceDeleteHelper, "kalan öğenin kilidi geri konamadı");
+        }
+    }
+    return true;
 }
 
 // Judges the entry `name` of the opened folder `way` for `user` (see judgeTarget). Without
@@ -295,7 +384,7 @@ std::optional<PrivilegedRefusal> judgeEntry(const OpenedWay& way, const RemovalT
     if (contents == nullptr) {
         return std::nullopt;
     }
-    Judging judging{user, *mount, *contents, {}};
+    Judging judging{user, *mount, *contents, {}, {}};
     judging.count(status);
     if (S_ISDIR(status.st_mode)) {
         const int item = ::openat(way.folder.get(), name.constData(), folderFlags);
@@ -388,10 +477,24 @@ std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& tar
         return std::unexpected(
             RemovalFailure{systemError(QStringLiteral("lstat"), target.path()), std::nullopt});
     }
+    // The names inside the item, counted again now, of the files that are not the user's and
+    // have other names: one of those names may have been taken out of the item since the
+    // administrator was asked, in a folder of the user's that the user moved out.
+    NamesInside namesInside;
+    if (S_ISDIR(status.st_mode)) {
+        const int item = ::openat(parent, name.constData(), folderFlags);
+        const auto mount = item >= 0 ? mountOfOpened(item) : std::nullopt;
+        if (mount && mount == mountOfOpened(parent)) {
+            countNamesInside(item, *mount, user, namesInside);
+        } else if (item >= 0) {
+            ::close(item);
+        }
+    }
     // What the administrator was not told of is left as it is, its flags too: another user's
     // entry, an entry of root's that turned up inside since the administrator was asked (moved
-    // in by the user, who may move a folder of root's that is writable by all), and a file told
-    // of that has gained a name since, which may lie anywhere.
+    // in by the user, who may move a folder of root's that is writable by all), a file told
+    // of that has gained a name since, which may lie anywhere, and one with a name that now lies
+    // outside the item.
     std::optional<PrivilegedRefusal> leftBehind;
     const RemovalFilter mayGo = [&](const struct stat& entry) {
         std::optional<PrivilegedRefusal> refusal;
@@ -405,6 +508,11 @@ std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& tar
                 refusal = PrivilegedRefusal::changedSinceAsked;
             } else if (!S_ISDIR(entry.st_mode) && entry.st_nlink > told->links) {
                 refusal = PrivilegedRefusal::linkedElsewhere;
+            } else if (isSharedWithOthers(entry, user)) {
+                const auto inside = namesInside.find({entry.st_dev, entry.st_ino});
+                if (inside == namesInside.end() || inside->second < entry.st_nlink) {
+                    refusal = PrivilegedRefusal::changedSinceAsked;
+                }
             }
         }
         if (!leftBehind) {
@@ -412,21 +520,49 @@ std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& tar
         }
         return !refusal;
     };
+    // Between the count and the removal, the user may still move a folder of theirs out of the
+    // item, with what it holds: whatever of root's is unlocked is held open, and what outlives
+    // the removal, inside the item or out of it, is locked again.
+    std::vector<Unlocked> unlocked;
+    const AttributeWriteCheck holdUnlocked = [&](int descriptor, const struct stat& entry) {
+        if (entry.st_uid == user) {
+            return true;
+        }
+        int flags = 0;
+        ipc::Descriptor held;
+        if (unlocked.size() >= unlockedAtMost ||
+            ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0 ||
+            !(held = ipc::Descriptor(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0)))) {
+            return false;
+        }
+        unlocked.push_back({std::move(held), flags});
+        return true;
+    };
     // Through the opened folder's own descriptor, whatever happens to its path meanwhile, and
     // inside the item each entry through its own opened folder.
-    if (!clearImmutableFlagsAt(parent, name, mayGo)) {
+    if (!clearImmutableFlagsAt(parent, name, mayGo, holdUnlocked)) {
         qCWarning(lcForceDeleteHelper, "kilit kök yetkisiyle de açılamadı");
     }
     const QString anchored = QStringLiteral("/proc/self/fd/%1/").arg(parent) + target.name;
-    if (const auto removed = removeTree(anchored, mayGo); !removed) {
+    const auto removed = removeTree(anchored, mayGo);
+    bool outlived = false;
+    for (const Unlocked& entry : unlocked) {
+        outlived = relock(entry) || outlived;
+    }
+    if (!removed) {
         QString description = removed.error().description;
         description.replace(QStringLiteral("/proc/self/fd/%1").arg(parent), target.parent);
         // A volume mounted inside stays, with the folders that hold it: said as for a volume
-        // mounted on the item itself.
-        if (!leftBehind && removed.error().code == EXDEV) {
+        // mounted on the item itself. A file bound onto one of the item's is busy.
+        if (!leftBehind && (removed.error().code == EXDEV || removed.error().code == EBUSY)) {
             leftBehind = PrivilegedRefusal::mountPoint;
         }
         return std::unexpected(RemovalFailure{description, leftBehind});
+    }
+    if (outlived) {
+        // The item is gone, yet something of it unlocked lives on: taken out of it meanwhile.
+        return std::unexpected(RemovalFailure{QString::fromUtf8(privilegedhelper::unauthorizedText),
+                                              PrivilegedRefusal::changedSinceAsked});
     }
     return {};
 }

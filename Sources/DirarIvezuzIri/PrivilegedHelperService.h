@@ -33,9 +33,10 @@ struct RemovalTarget {
 [[nodiscard]] std::optional<RemovalTarget> resolveRemovalTarget(const QString& requested);
 
 // What an item holds (the item itself included, on its own volume): how many entries, whose, how
-// many of them are files with other names too, and how many volumes are mounted inside it (which
-// a removal leaves as they are). Told to the administrator; the entries that are not the user's
-// are what the administrator's yes covers beyond the user's own.
+// many files among them have other names too (a file once, however many of its names lie in the
+// item), and how many volumes are mounted inside it (a folder or a file another volume is mounted
+// or bound on, which a removal leaves as they are). Told to the administrator; the entries that are
+// not the user's are what the administrator's yes covers beyond the user's own.
 struct ItemContents {
     qsizetype entries = 0;
     std::map<std::uint32_t, qsizetype> owners; // owner -> entries
@@ -74,10 +75,13 @@ struct RemovalFailure {
 // was resolved fails instead of leading elsewhere; the target is judged again as judgeTarget
 // does; the immutable flags are cleared and the entry is removed relative to that opened folder.
 // What is the user's goes; of the rest, only what `announced` holds (what the administrator
-// agreed to), and a file of those only while it has no more names than it had then. Anything
-// else found inside meanwhile is neither changed nor removed, and the failure says why
-// (changedSinceAsked, holdsOtherUsersEntries, linkedElsewhere); a volume mounted inside stays
-// too (mountPoint).
+// agreed to), and a file of those only while it has no more names than it had then and all of
+// them, counted again before anything is unlocked, still lie inside the item. Anything else
+// found inside meanwhile is neither changed nor removed, and the failure says why
+// (changedSinceAsked, holdsOtherUsersEntries, linkedElsewhere); a volume mounted or a file bound
+// inside stays too (mountPoint). What is not the user's and was unlocked yet outlives the
+// removal (taken out of the item by a folder of the user's moved meanwhile) is locked again, and
+// the failure says changedSinceAsked.
 [[nodiscard]] std::expected<void, RemovalFailure>
 removeTargetExactly(const RemovalTarget& target, std::uint32_t user,
                     const AnnouncedEntries& announced = {});

@@ -434,6 +434,35 @@ TEST_F(ClipboardStoreDamageTest, AHealthyStoreOnAFullDiskKeepsEveryClip) {
     EXPECT_EQ(said.split(u'\n', Qt::SkipEmptyParts), expected) << said.toStdString();
 }
 
+// At the first start on a full disk there is no history to keep: the store says that the disk is
+// full, and leaves no file behind, neither the empty one it began nor one set aside.
+TEST_F(ClipboardStoreDamageTest, AFirstStartOnAFullDiskSaysSoAndLeavesNoFile) {
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) {
+        GTEST_SKIP() << "unshare is not installed";
+    }
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    QProcess child;
+    child.start(unshare,
+                {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                 QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=2m tmpfs \"$1\" || exit 90\n"
+                                "mkdir \"$1/Orvel\" || exit 91\n"
+                                "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
+                                "exec \"$2\" --report \"$1/Orvel\" \"$1/fill\""),
+                 QStringLiteral("sh"), mountPoint.path(), QStringLiteral(ORVEL_CLIPBOARD_WRITER)});
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    if (child.exitCode() == 90) {
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    }
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(
+        said.split(u'\n', Qt::SkipEmptyParts),
+        (QStringList{QStringLiteral("unavailable disk dolu"), QStringLiteral("entry Clipboard")}))
+        << said.toStdString() << child.readAllStandardError().toStdString();
+}
+
 // A store in a folder that has become read-only is read as it is: every clip is shown, nothing
 // is set aside, the reason is given, and saving works again once the folder can be written.
 TEST_F(ClipboardStoreDamageTest, AHealthyStoreInAReadOnlyFolderKeepsEveryClip) {

@@ -11,11 +11,13 @@
 // of its own) and says what it found: "aside <path or ->", "problem <why or ->", "clip <preview>"
 // for each clip, "image <preview>" for each clip whose payload file is there. Then records one
 // image clip ("saved 0|1", "problem ..."), removes the file (room on the disk again) and records
-// another ("saved 0|1", "problem ...").
+// another ("saved 0|1", "problem ..."). A store that does not open is "unavailable <why>",
+// followed by "entry <name>" for each entry of the store folder.
 
 #include "ClipboardKit/ClipboardStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -34,6 +36,11 @@ int report(const QString& folder, const QString& removable) {
     auto store = ClipboardStore::open(folder, false);
     if (!store) {
         say(QStringLiteral("unavailable ") + store.error().message);
+        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                               QDir::System | QDir::NoDotAndDotDot,
+                                                           QDir::Name)) {
+            say(QStringLiteral("entry ") + entry);
+        }
         return 3;
     }
     ClipboardStore& opened = **store;

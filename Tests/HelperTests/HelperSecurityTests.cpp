@@ -40,6 +40,11 @@
 
 using namespace orvel;
 
+// Texts in a failure as text, not as the bytes of their characters.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // A plain local account for the attacks, and an owner for other users' files.
@@ -90,6 +95,7 @@ qint64 statusField(qint64 pid, const char* name) {
 // shows it: each "$(key)" replaced by the question's detail of that name, a key without a detail
 // left as written (as polkit leaves it).
 struct ShownMessage {
+    QString language; // "en" for the message without xml:lang
     QString written;
     QString shown;
 };
@@ -111,6 +117,7 @@ std::vector<ShownMessage> shownMessages(const QJsonObject& call) {
         if (xml.isStartElement() && xml.name() == u"action") {
             inAction = xml.attributes().value(QStringLiteral("id")) == action;
         } else if (inAction && xml.isStartElement() && xml.name() == u"message") {
+            const QString language = xml.attributes().value(QStringLiteral("xml:lang")).toString();
             const QString written = xml.readElementText();
             QString shown;
             qsizetype at = 0;
@@ -121,7 +128,8 @@ std::vector<ShownMessage> shownMessages(const QJsonObject& call) {
                              : key.captured(0);
                 at = key.capturedEnd();
             }
-            messages.push_back({written, shown + written.mid(at)});
+            messages.push_back({language.isEmpty() ? QStringLiteral("en") : language, written,
+                                shown + written.mid(at)});
         }
     }
     return messages;
@@ -155,6 +163,10 @@ public:
 
     [[nodiscard]] bool isReady() const { return !m_uniqueName.isEmpty(); }
     void setAnswer(const QString& answer) { control(QStringLiteral("SetAnswer"), {answer}); }
+    // The answer to one action's questions, as a site's rule for that action would give it.
+    void setActionAnswer(const QString& action, const QString& answer) {
+        control(QStringLiteral("SetActionAnswer"), {action, answer});
+    }
     // Every question asked so far, oldest first.
     QJsonArray calls() {
         const QDBusMessage answer = control(QStringLiteral("Calls"), {});
@@ -310,6 +322,20 @@ protected:
         process.start(program.isEmpty() ? application : program, QStringList{socket} + steps);
     }
 
+    // Runs `program` as `user` to its end, as the user's own rights allow; whether it succeeded.
+    static bool runAs(uid_t user, const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.setChildProcessModifier([user] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+                ::_exit(127);
+            }
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
+        process.start(program, arguments);
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
     // Runs the probe to its end; one line per step sent.
     QStringList probe(const QStringList& steps, std::optional<uid_t> user = std::nullopt,
                       const QString& program = {}) {
@@ -435,9 +461,20 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
     ASSERT_TRUE(startTime);
 
     const QJsonArray calls = authority->calls();
-    ASSERT_EQ(calls.size(), 2) << "once for every authorisation";
-    const QJsonObject call = calls.at(0).toObject();
-    // The item is root's: the question's message says what it holds.
+    // The item is root's: for every authorisation, the site's rules for the first action are
+    // asked, then the question whose message says what the item holds.
+    ASSERT_EQ(calls.size(), 4) << "twice for every authorisation";
+    for (const QJsonValue& asked : calls) {
+        for (const char* key : {"kind", "pid", "startTime", "uid"}) {
+            EXPECT_EQ(asked.toObject().value(QLatin1String(key)),
+                      calls.at(1).toObject().value(QLatin1String(key)))
+                << key;
+        }
+    }
+    EXPECT_EQ(calls.at(0).toObject().value(QStringLiteral("action")).toString(),
+              QStringLiteral("com.qelvoran.Orvel.delete-protected-item"));
+    EXPECT_EQ(calls.at(0).toObject().value(QStringLiteral("flags")).toInt(), 0) << "rules alone";
+    const QJsonObject call = calls.at(1).toObject();
     EXPECT_EQ(call.value(QStringLiteral("action")).toString(),
               QStringLiteral("com.qelvoran.Orvel.delete-protected-item-with-contents"));
     EXPECT_EQ(call.value(QStringLiteral("kind")).toString(), QStringLiteral("unix-process"));
@@ -453,14 +490,19 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
     EXPECT_EQ(call.value(QStringLiteral("cancellation")).toString(), QString());
     // The administrator is told which item, for whom, and that it is root's; a name that would
     // break the dialog's lines or turn its writing direction is shown with those characters
-    // replaced.
+    // written out.
     EXPECT_EQ(call.value(QStringLiteral("details")).toObject(),
               (QJsonObject{{QStringLiteral("path"), item},
                            {QStringLiteral("requester"), QStringLiteral("nobody (65534)")},
                            {QStringLiteral("entries"), QStringLiteral("1")},
                            {QStringLiteral("owners"), QStringLiteral("root (0): 1")},
                            {QStringLiteral("otherLinks"), QStringLiteral("0")},
-                           {QStringLiteral("volumes"), QStringLiteral("0")}}));
+                           {QStringLiteral("volumes"), QStringLiteral("0")},
+                           // The message's clauses, of which none is said.
+                           {QStringLiteral("otherLinks.en"), QString()},
+                           {QStringLiteral("otherLinks.tr"), QString()},
+                           {QStringLiteral("volumes.en"), QString()},
+                           {QStringLiteral("volumes.tr"), QString()}}));
     const QString tricky = users + QStringLiteral("/a\nb\u202Ec");
     touch(tricky);
     chown(tricky, nobody);
@@ -472,7 +514,179 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
                   .toObject()
                   .value(QStringLiteral("path"))
                   .toString(),
-              users + QStringLiteral("/a\uFFFDb\uFFFDc"));
+              users + QStringLiteral("/a\\u{000A}b\\u{202E}c"));
+}
+
+TEST_F(HelperBinary, NoNameForgesALineOfTheQuestionOrPushesItsCountsAway) {
+    // A folder of the user's, with a file of root's in it, named with the characters that
+    // authentication agents break lines at and a sentence of the question's own: shown as they
+    // are, they would make a line of their own that reads as the item's counts.
+    const QString sentence =
+        QStringLiteral("It holds 1 entries, whose owners are nobody (65534): 1.");
+    QString name = QStringLiteral("item") + QChar(0x2028) + sentence + QChar(0x2029);
+    for (const char32_t separator :
+         {U'\n', U'\r', U'\v', U'\f', U'\x1C', U'\x1D', U'\x1E', U'\x85', U'\u00A0', U'\u3000'}) {
+        name += QString::fromUcs4(&separator, 1) + QLatin1Char('x');
+    }
+    const QString forged = users + QLatin1Char('/') + name;
+    touch(forged + QStringLiteral("/roots"));
+    chown(forged, nobody);
+    // And one whose path is far longer than a dialog shows.
+    QString deep = users;
+    while (deep.size() < 3000) {
+        deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    }
+    touch(deep + QStringLiteral("/the-end"));
+
+    const auto isShownAsIs = [](char32_t character) {
+        switch (QChar::category(character)) {
+        case QChar::Separator_Space:
+            return character == U' ';
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return false;
+        default:
+            return true;
+        }
+    };
+    for (const QString& path : {forged, deep + QStringLiteral("/the-end")}) {
+        ASSERT_TRUE(token(path, nobody)) << path.left(80).toStdString();
+        const QJsonObject call = authority->calls().last().toObject();
+        const QString shownPath = call.value(QStringLiteral("details"))
+                                      .toObject()
+                                      .value(QStringLiteral("path"))
+                                      .toString();
+        EXPECT_LE(shownPath.size(), 240);
+        EXPECT_TRUE(shownPath.startsWith(users + QLatin1Char('/'))) << shownPath.toStdString();
+        const std::vector<ShownMessage> messages = shownMessages(call);
+        ASSERT_EQ(messages.size(), 2U);
+        for (const ShownMessage& message : messages) {
+            // One paragraph, as the agent shows it: every character that is not a plain space
+            // is one that is printed.
+            for (const char32_t character : message.shown.toUcs4()) {
+                EXPECT_TRUE(isShownAsIs(character))
+                    << message.language.toStdString() << ": U+" << std::hex
+                    << static_cast<std::uint32_t>(character) << " in "
+                    << message.shown.toStdString();
+            }
+            // What the item holds is said first, and the path closes the message.
+            EXPECT_TRUE(message.shown.endsWith(shownPath)) << message.shown.toStdString();
+            const qsizetype counts = message.shown.indexOf(call.value(QStringLiteral("details"))
+                                                               .toObject()
+                                                               .value(QStringLiteral("owners"))
+                                                               .toString());
+            EXPECT_GE(counts, 0) << message.shown.toStdString();
+            EXPECT_LT(counts, message.shown.size() - shownPath.size())
+                << message.shown.toStdString();
+        }
+    }
+    EXPECT_TRUE(authority->calls()
+                    .last()
+                    .toObject()
+                    .value(QStringLiteral("details"))
+                    .toObject()
+                    .value(QStringLiteral("path"))
+                    .toString()
+                    .endsWith(QStringLiteral("/the-end")));
+
+    // Each character that is not shown as it is, is written out; so is the escape's own
+    // backslash, and the ellipsis that stands for what a long path leaves out.
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("two words"), QStringLiteral("two words")},
+        {QStringLiteral("line") + QChar(0x2028) + QStringLiteral("para") + QChar(0x2029) +
+             QStringLiteral("next") + QChar(0x85) + QStringLiteral("end"),
+         QStringLiteral("line\\u{2028}para\\u{2029}next\\u{0085}end")},
+        {QStringLiteral("nbsp") + QChar(0xA0) + QStringLiteral("wide") + QChar(0x3000) +
+             QStringLiteral("zero") + QChar(0x200B),
+         QStringLiteral("nbsp\\u{00A0}wide\\u{3000}zero\\u{200B}")},
+        {QStringLiteral("tag") + QString::fromUcs4(U"\U000E0001") + QStringLiteral("smile") +
+             QString::fromUcs4(U"\U0001F600"),
+         QStringLiteral("tag\\u{E0001}smile") + QString::fromUcs4(U"\U0001F600")},
+        {QStringLiteral("back\\u{2028}slash"), QStringLiteral("back\\\\u{2028}slash")},
+        {QStringLiteral("dots") + QChar(0x2026), QStringLiteral("dots\\u{2026}")},
+    };
+    for (const auto& testCase : cases) {
+        const QString path = users + QLatin1Char('/') + testCase.name;
+        touch(path);
+        chown(path, nobody);
+        ASSERT_TRUE(token(path, nobody)) << testCase.shown.toStdString();
+        EXPECT_EQ(authority->calls()
+                      .last()
+                      .toObject()
+                      .value(QStringLiteral("details"))
+                      .toObject()
+                      .value(QStringLiteral("path"))
+                      .toString(),
+                  users + QLatin1Char('/') + testCase.shown);
+    }
+}
+
+TEST_F(HelperBinary, ARuleForTheFirstActionGovernsTheRiskierItemsToo) {
+    // A site's rule answers for com.qelvoran.Orvel.delete-protected-item (polkit's answer without
+    // a dialog); the action that tells of what an item holds is left to what the authority says
+    // of it, here after a dialog.
+    const QString plainAction = QStringLiteral("com.qelvoran.Orvel.delete-protected-item");
+    const QString tellingAction =
+        QStringLiteral("com.qelvoran.Orvel.delete-protected-item-with-contents");
+    const struct {
+        const char* rule;    // the answer for the first action
+        const char* telling; // for the second
+        const char* refusal; // of an item with root's entries; "" for a token
+        int asked;           // questions about that item
+    } cases[] = {
+        // Refused by the rule: no dialog, no token.
+        {"no", "yes", "notAllowed", 1},
+        // The default (authentication): the second action's own question decides.
+        {"challenge", "yes", "", 2},
+        {"challenge", "no", "notAllowed", 2},
+        // Let through by the rule: the second action still asks.
+        {"yes", "challenge", "notAllowed", 2},
+        // No answer at all is no yes.
+        {"error", "yes", "notAllowed", 1},
+    };
+    for (const auto& testCase : cases) {
+        const std::string name = std::string(testCase.rule) + "/" + testCase.telling;
+        authority->setActionAnswer(plainAction, QString::fromLatin1(testCase.rule));
+        authority->setActionAnswer(tellingAction, QString::fromLatin1(testCase.telling));
+        const QString mixed =
+            users + QStringLiteral("/mixed-") + QString::fromLatin1(testCase.rule);
+        touch(mixed + QStringLiteral("/roots"));
+        chown(mixed, nobody);
+        const qsizetype before = authority->calls().size();
+        EXPECT_EQ(refusal(mixed, nobody), QString::fromLatin1(testCase.refusal)) << name;
+        const QJsonArray calls = authority->calls();
+        ASSERT_EQ(calls.size() - before, testCase.asked) << name;
+        // The first question only asks the rules; the second may show the dialog.
+        EXPECT_EQ(calls.at(before).toObject().value(QStringLiteral("action")).toString(),
+                  plainAction)
+            << name;
+        EXPECT_EQ(calls.at(before).toObject().value(QStringLiteral("flags")).toInt(), 0) << name;
+        if (testCase.asked == 2) {
+            EXPECT_EQ(calls.at(before + 1).toObject().value(QStringLiteral("action")).toString(),
+                      tellingAction)
+                << name;
+            EXPECT_EQ(calls.at(before + 1).toObject().value(QStringLiteral("flags")).toInt(), 1)
+                << name;
+        }
+        EXPECT_TRUE(exists(mixed + QStringLiteral("/roots"))) << name;
+    }
+    // An item wholly the user's is asked about once, with the dialog, as before.
+    authority->setActionAnswer(plainAction, QStringLiteral("yes"));
+    const QString plain = users + QStringLiteral("/plain");
+    touch(plain);
+    chown(plain, nobody);
+    const qsizetype before = authority->calls().size();
+    EXPECT_TRUE(token(plain, nobody));
+    ASSERT_EQ(authority->calls().size(), before + 1);
+    EXPECT_EQ(authority->calls().last().toObject().value(QStringLiteral("flags")).toInt(), 1);
 }
 
 TEST_F(HelperBinary, AProcessThatTookOverTheRequestersNumberGetsNoToken) {
@@ -799,7 +1013,14 @@ TEST_F(HelperBinary, OnlyWhatIsTheRequestersGoesAndARefusalSaysWhy) {
     }
     EXPECT_TRUE(exists(mixed + QStringLiteral("/deep/theirs")));
     EXPECT_TRUE(exists(theirs + QStringLiteral("/file")));
-    EXPECT_EQ(authority->calls().size(), flagsKept ? 3 : 2) << "asked only about what may go";
+    const QJsonArray calls = authority->calls();
+    EXPECT_EQ(std::ranges::count_if(
+                  calls,
+                  [](const QJsonValue& call) {
+                      return call.toObject().value(QStringLiteral("flags")).toInt() == 1;
+                  }),
+              flagsKept ? 3 : 2)
+        << "asked only about what may go";
 }
 
 TEST_F(HelperBinary, AnotherUsersEntryMovedIntoTheItemAfterAuthorisingStays) {
@@ -997,6 +1218,42 @@ TEST_F(HelperBinary, AVolumeMountedInTheUsersFolderIsNotTheirs) {
     expectServing(nobody);
 }
 
+TEST_F(HelperBinary, AFileBoundOntoAFileInTheItemIsAVolume) {
+    // In the helper's own mount namespace, a file of root's (shared data) is bound onto a file of
+    // the user's inside their folder.
+    const QString shared = base + QStringLiteral("/shared");
+    touch(shared + QStringLiteral("/data"));
+    const QString mine = users + QStringLiteral("/mine");
+    for (const char* entry : {"/own", "/bound"}) {
+        touch(mine + QLatin1String(entry));
+        chown(mine + QLatin1String(entry), nobody);
+    }
+    chown(mine, nobody);
+    startHelper({}, {}, QStringLiteral("mount --bind '%1/data' '%2/bound'").arg(shared, mine));
+    if (!helperIsAlive()) {
+        GTEST_SKIP() << "no private mount namespace here";
+    }
+
+    EXPECT_EQ(attempt(mine + QStringLiteral("/bound"), nobody), QStringLiteral("mountPoint"));
+    // The folder goes, all but the bound file, of which the administrator is told as a volume:
+    // it is none of the item's entries, nor root's.
+    EXPECT_EQ(attempt(mine, nobody), QStringLiteral("mountPoint"));
+    const QJsonObject told =
+        authority->calls().last().toObject().value(QStringLiteral("details")).toObject();
+    EXPECT_EQ(told.value(QStringLiteral("volumes")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(told.value(QStringLiteral("owners")).toString(), QStringLiteral("nobody (65534): 2"));
+    const std::vector<ShownMessage> messages = shownMessages(authority->calls().last().toObject());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.front().shown.startsWith(
+        QStringLiteral("The item to delete holds 2 entries, whose owners are nobody (65534): 2; 1 "
+                       "volumes mounted inside it stay as they are. ")))
+        << messages.front().shown.toStdString();
+    EXPECT_FALSE(exists(mine + QStringLiteral("/own")));
+    EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/data")).isFile());
+    EXPECT_TRUE(QFileInfo(seenByHelper(mine + QStringLiteral("/bound"))).isFile());
+    expectServing(nobody);
+}
+
 TEST_F(HelperBinary, ANameInTheUsersFolderUnlocksNoFileOfRootsElsewhere) {
     // Files of root's outside the user's folders have second names in them, alone and inside a
     // folder of the user's, made before the files were locked (a locked file takes no new name).
@@ -1096,6 +1353,136 @@ TEST_F(HelperBinary, FilesOfRootsWhoseNamesAllLieInsideTheItemGoWithIt) {
     EXPECT_FALSE(exists(snapshots));
 }
 
+TEST_F(HelperBinary, AFileWhoseOtherNameLeftTheItemAfterTheYesKeepsItsNamesAndFlags) {
+    // A locked file of root's has two names in a folder of the user's: one directly in it, one
+    // in a sub-folder of the user's own. The administrator is told of the file and agrees; then
+    // the user moves the sub-folder, second name and all, out of the item.
+    const struct {
+        const char* name;
+        ImmutableAttributes flags;
+    } cases[] = {{"immutable", {true, false}}, {"append-only", {false, true}}};
+    for (const auto& testCase : cases) {
+        const QString mine = users + QStringLiteral("/mine-") + QLatin1String(testCase.name);
+        const QString away = users + QStringLiteral("/away-") + QLatin1String(testCase.name);
+        touch(mine + QStringLiteral("/locked"));
+        ASSERT_TRUE(QDir().mkpath(mine + QStringLiteral("/sub")));
+        ASSERT_EQ(::link(QFile::encodeName(mine + QStringLiteral("/locked")).constData(),
+                         QFile::encodeName(mine + QStringLiteral("/sub/twin")).constData()),
+                  0);
+        chown(mine, nobody);
+        chown(mine + QStringLiteral("/sub"), nobody);
+        if (!addImmutableAttributes(mine + QStringLiteral("/locked"), testCase.flags)) {
+            GTEST_SKIP() << "the temporary folder's file system keeps no such attributes";
+        }
+        const struct Unlock {
+            QStringList names;
+            ~Unlock() {
+                for (const QString& name : names) {
+                    static_cast<void>(clearImmutableAttributes(name));
+                }
+            }
+        } unlockAtEnd{{mine + QStringLiteral("/locked"), away + QStringLiteral("/twin")}};
+
+        const auto issued = token(mine, nobody);
+        ASSERT_TRUE(issued) << testCase.name;
+        ASSERT_TRUE(runAs(nobody, QStringLiteral("mv"), {mine + QStringLiteral("/sub"), away}))
+            << testCase.name;
+        const QJsonObject removal = reply(probe({removeRequest(mine, *issued)}, nobody).value(0));
+        EXPECT_FALSE(removal.value(QStringLiteral("removed")).toBool()) << testCase.name;
+        EXPECT_EQ(removal.value(QStringLiteral("refusal")).toString(),
+                  QStringLiteral("changedSinceAsked"))
+            << testCase.name;
+        // The file stays whole: its name in the item, and its flags, which the name outside
+        // shares.
+        EXPECT_TRUE(exists(mine + QStringLiteral("/locked"))) << testCase.name;
+        EXPECT_EQ(readImmutableAttributes(away + QStringLiteral("/twin")), testCase.flags)
+            << testCase.name;
+    }
+    expectServing(nobody);
+}
+
+TEST_F(HelperBinary, ASubFolderMovedOutAndBackDuringTheRemovalTakesNoUnlockedFileAlong) {
+    // A folder of the user's holds locked files of root's: each with a second name in the
+    // user's own sub-folder, and more with their one name there. While the helper removes the
+    // folder, the user moves the sub-folder out of it and back, over and over: whatever the
+    // helper unlocked and then could not remove, because it was outside at the time, must not
+    // stay unlocked.
+    const QString item = users + QStringLiteral("/item");
+    const QString away = users + QStringLiteral("/away");
+    constexpr int files = 20;
+    const ImmutableAttributes locked{true, false};
+    const auto lockedEntries = [&] {
+        QStringList found;
+        for (const QString& folder :
+             {item + QStringLiteral("/shared"), item + QStringLiteral("/sub"), away}) {
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                found << folder + QLatin1Char('/') + name;
+            }
+        }
+        return found;
+    };
+    const auto cleanUp = [&] {
+        for (const QString& entry : lockedEntries()) {
+            static_cast<void>(clearImmutableAttributes(entry));
+        }
+        QDir(item).removeRecursively();
+        QDir(away).removeRecursively();
+    };
+    const struct CleanUp {
+        std::function<void()> clean;
+        ~CleanUp() { clean(); }
+    } cleanUpAtEnd{cleanUp};
+
+    for (int round = 0; round < 25 && !HasFailure(); ++round) {
+        ASSERT_TRUE(QDir().mkpath(item + QStringLiteral("/shared")));
+        ASSERT_TRUE(QDir().mkpath(item + QStringLiteral("/sub")));
+        for (const char* folder : {"", "/shared", "/sub"}) {
+            chown(item + QLatin1String(folder), nobody);
+        }
+        for (int index = 0; index < files; ++index) {
+            const QString shared = item + QStringLiteral("/shared/f%1").arg(index);
+            const QString alone = item + QStringLiteral("/sub/alone%1").arg(index);
+            touch(shared);
+            touch(alone);
+            ASSERT_EQ(
+                ::link(QFile::encodeName(shared).constData(),
+                       QFile::encodeName(item + QStringLiteral("/sub/f%1").arg(index)).constData()),
+                0);
+            if (!addImmutableAttributes(shared, locked) || !addImmutableAttributes(alone, locked)) {
+                GTEST_SKIP() << "the temporary folder's file system keeps no such attributes";
+            }
+        }
+        const auto issued = token(item, nobody);
+        ASSERT_TRUE(issued);
+        const int usersAt = ::open(QFile::encodeName(users).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int itemAt = ::open(QFile::encodeName(item).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ASSERT_GE(usersAt, 0);
+        ASSERT_GE(itemAt, 0);
+        std::atomic<bool> moving = true;
+        std::thread mover([&] {
+            while (moving) {
+                ::renameat(itemAt, "sub", usersAt, "away");
+                ::renameat(usersAt, "away", itemAt, "sub");
+            }
+        });
+        const QJsonObject removal = reply(probe({removeRequest(item, *issued)}, nobody).value(0));
+        moving = false;
+        mover.join();
+        ::close(itemAt);
+        ::close(usersAt);
+
+        for (const QString& entry : lockedEntries()) {
+            EXPECT_EQ(readImmutableAttributes(entry), locked)
+                << "round " << round << ": " << entry.toStdString() << " stayed unlocked ("
+                << QJsonDocument(removal).toJson(QJsonDocument::Compact).toStdString() << ")";
+        }
+        cleanUp();
+    }
+    expectServing(nobody);
+}
+
 TEST_F(HelperBinary, AFolderInAFolderOfHomesIsNeverRemovedWhole) {
     // An account that the user database does not list (its directory service is down) has a
     // home in /home; an account whose home the database puts elsewhere (a home moved) still has
@@ -1151,15 +1538,22 @@ TEST_F(HelperBinary, AFolderInAFolderOfHomesIsNeverRemovedWhole) {
 
 TEST_F(HelperBinary, TheAdministratorIsToldWhatAnItemHoldsBeyondTheUsersOwn) {
     // A folder of the user's holding their file with a second name and a folder of root's with
-    // a file; a folder wholly the user's.
+    // a file that has two names in it; a folder of the user's with only a file of root's in it;
+    // a folder wholly the user's.
     const QString mixed = users + QStringLiteral("/mixed");
     touch(mixed + QStringLiteral("/own"));
     touch(mixed + QStringLiteral("/roots/file"));
     chown(mixed, nobody);
     chown(mixed + QStringLiteral("/own"), nobody);
-    ASSERT_EQ(::link(QFile::encodeName(mixed + QStringLiteral("/own")).constData(),
-                     QFile::encodeName(mixed + QStringLiteral("/twin")).constData()),
-              0);
+    const auto name = [](const QString& existing, const QString& another) {
+        return ::link(QFile::encodeName(existing).constData(),
+                      QFile::encodeName(another).constData()) == 0;
+    };
+    ASSERT_TRUE(name(mixed + QStringLiteral("/own"), mixed + QStringLiteral("/twin")));
+    ASSERT_TRUE(name(mixed + QStringLiteral("/roots/file"), mixed + QStringLiteral("/roots/twin")));
+    const QString lone = users + QStringLiteral("/lone");
+    touch(lone + QStringLiteral("/file"));
+    chown(lone, nobody);
     const QString plain = users + QStringLiteral("/plain");
     touch(plain + QStringLiteral("/own"));
     chown(plain, nobody);
@@ -1171,35 +1565,74 @@ TEST_F(HelperBinary, TheAdministratorIsToldWhatAnItemHoldsBeyondTheUsersOwn) {
                            {QStringLiteral("otherLinks"), QLatin1String(otherLinks)},
                            {QStringLiteral("volumes"), QStringLiteral("0")}};
     };
+    // What the agent shows, in English and in Turkish: "@" stands for the path.
     const struct {
         QString path;
         QJsonObject told; // beyond the path and the requester
+        QString english;
+        QString turkish;
     } cases[] = {
-        {mixed, told("5", "root (0): 2, nobody (65534): 3", "2")},
-        {mixed + QStringLiteral("/roots"), told("2", "root (0): 2", "0")},
-        {mixed + QStringLiteral("/own"), told("1", "nobody (65534): 1", "1")},
-        {plain, {}},
+        // Files are counted, not their names; a count of none is not said.
+        {mixed, told("6", "root (0): 3, nobody (65534): 3", "2"),
+         QStringLiteral("The item to delete holds 6 entries, whose owners are root (0): 3, nobody "
+                        "(65534): 3; 2 of them are files with other names too. Authentication is "
+                        "required to delete it for nobody (65534), which their own rights cannot "
+                        "remove: @"),
+         QStringLiteral("Silinecek öğenin içinde 6 öğe var, sahipleri: root (0): 3, nobody "
+                        "(65534): 3; bunların 2 tanesi başka adları da olan dosya. nobody (65534) "
+                        "için, kendi yetkilerinin silemediği bu öğeyi silmek üzere kimlik "
+                        "doğrulaması gerekiyor: @")},
+        {mixed + QStringLiteral("/roots"), told("3", "root (0): 3", "1"),
+         QStringLiteral("The item to delete holds 3 entries, whose owners are root (0): 3; 1 of "
+                        "them are files with other names too. Authentication is required to "
+                        "delete it for nobody (65534), which their own rights cannot remove: @"),
+         QStringLiteral("Silinecek öğenin içinde 3 öğe var, sahipleri: root (0): 3; bunların 1 "
+                        "tanesi başka adları da olan dosya. nobody (65534) için, kendi "
+                        "yetkilerinin silemediği bu öğeyi silmek üzere kimlik doğrulaması "
+                        "gerekiyor: @")},
+        {mixed + QStringLiteral("/own"), told("1", "nobody (65534): 1", "1"), {}, {}},
+        {lone, told("2", "root (0): 1, nobody (65534): 1", "0"),
+         QStringLiteral("The item to delete holds 2 entries, whose owners are root (0): 1, nobody "
+                        "(65534): 1. Authentication is required to delete it for nobody (65534), "
+                        "which their own rights cannot remove: @"),
+         QStringLiteral("Silinecek öğenin içinde 2 öğe var, sahipleri: root (0): 1, nobody "
+                        "(65534): 1. nobody (65534) için, kendi yetkilerinin silemediği bu öğeyi "
+                        "silmek üzere kimlik doğrulaması gerekiyor: @")},
+        {plain,
+         {},
+         QStringLiteral("Authentication is required to delete @ for nobody (65534), which their "
+                        "own rights cannot remove."),
+         QStringLiteral("nobody (65534) için, kendi yetkilerinin silemediği @ öğesini silmek "
+                        "üzere kimlik doğrulaması gerekiyor.")},
     };
     for (const auto& testCase : cases) {
         const std::string name = testCase.path.toStdString();
         ASSERT_TRUE(token(testCase.path, nobody)) << name;
         const QJsonObject call = authority->calls().last().toObject();
+        const QJsonObject details = call.value(QStringLiteral("details")).toObject();
         QJsonObject expected = testCase.told;
         expected.insert(QStringLiteral("path"), testCase.path);
         expected.insert(QStringLiteral("requester"), QStringLiteral("nobody (65534)"));
-        EXPECT_EQ(call.value(QStringLiteral("details")).toObject(), expected) << name;
-        // Not every agent shows the details: the message itself names everything told, in
-        // every language, and leaves no placeholder unfilled.
+        for (const QString& key : expected.keys()) {
+            EXPECT_EQ(details.value(key), expected.value(key)) << name << ": " << key.toStdString();
+        }
+        EXPECT_EQ(call.value(QStringLiteral("action")).toString(),
+                  testCase.told.isEmpty()
+                      ? QStringLiteral("com.qelvoran.Orvel.delete-protected-item")
+                      : QStringLiteral("com.qelvoran.Orvel.delete-protected-item-with-contents"))
+            << name;
+        // Not every agent shows the details: the message itself says everything told, in every
+        // language, and leaves no placeholder unfilled.
         const std::vector<ShownMessage> messages = shownMessages(call);
         EXPECT_EQ(messages.size(), 2U) << name;
         for (const ShownMessage& message : messages) {
-            for (const QString& key : expected.keys()) {
-                EXPECT_TRUE(message.written.contains(QStringLiteral("$(%1)").arg(key)))
-                    << name << ": " << key.toStdString() << " is not in "
-                    << message.written.toStdString();
-            }
             EXPECT_FALSE(message.shown.contains(QStringLiteral("$(")))
                 << message.shown.toStdString();
+            const QString said = message.language == u"tr" ? testCase.turkish : testCase.english;
+            if (!said.isEmpty()) {
+                EXPECT_EQ(message.shown, QString(said).replace(u'@', testCase.path))
+                    << message.language.toStdString();
+            }
         }
     }
 }

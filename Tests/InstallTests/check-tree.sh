@@ -177,7 +177,9 @@ if [[ -f $policy ]]; then
   done
   action=com.qelvoran.Orvel.delete-protected-item-with-contents
   expected+=(
-    "count(//action[@id='$action']/message[contains(., '\$(entries)') and contains(., '\$(owners)') and contains(., '\$(otherLinks)') and contains(., '\$(volumes)')])" 2
+    "count(//action[@id='$action']/message[contains(., '\$(entries)') and contains(., '\$(owners)')])" 2
+    "count(//action[@id='$action']/message[not(@xml:lang) and contains(., '\$(otherLinks.en)') and contains(., '\$(volumes.en)')])" 1
+    "count(//action[@id='$action']/message[@xml:lang='tr' and contains(., '\$(otherLinks.tr)') and contains(., '\$(volumes.tr)')])" 1
   )
   for ((i = 0; i < ${#expected[@]}; i += 2)); do
     actual=$(query "${expected[i]}")

@@ -47,6 +47,11 @@ const QList<TextForwarder> forwarders{
      QStringLiteral("key"),
      {},
      QStringLiteral("MeetingLinks")},
+    // The clauses of the helper's question, in Turkish and in English.
+    {QStringLiteral("Helper/main.cpp"),
+     QStringLiteral("addClause"),
+     {2},
+     QStringLiteral("DirarIvezuzIri")},
     // The session's tools and their reach: written to the log as they stand, looked up for the
     // settings window (localizedSessionText).
     {QStringLiteral("Sources/Platform/DesktopSession/DesktopSession.cpp"),

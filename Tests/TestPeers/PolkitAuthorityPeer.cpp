@@ -14,6 +14,8 @@
 // The control object org.orvel.TestControl at /org/orvel/TestControl/polkit, reached at the
 // process's unique name (printed as "ready <unique name>" once the authority's name is owned):
 //   SetAnswer(s)      the answer to later questions
+//   SetActionAnswer(ss) the answer to later questions about one action (before SetAnswer's);
+//                     an empty answer withdraws it
 //   Calls() -> s      every question so far, oldest first, as a JSON array of objects with
 //                     action, kind, pid, startTime, uid, flags, details and cancellation
 
@@ -44,6 +46,7 @@ class Authority final : public QDBusVirtualObject {
 
 public:
     QString answer = QStringLiteral("yes");
+    QMap<QString, QString> actionAnswers;
     QJsonArray calls;
 
     QString introspect(const QString&) const override {
@@ -64,10 +67,11 @@ public:
             return false;
         }
         calls.append(describe(message));
-        if (answer == QLatin1String("silent")) {
+        const QString given = answerTo(message);
+        if (given == QLatin1String("silent")) {
             return true; // the caller's own bound must end its wait
         }
-        if (answer == QLatin1String("hold")) {
+        if (given == QLatin1String("hold")) {
             m_held.append({message, connection});
             return true;
         }
@@ -77,20 +81,42 @@ public:
 
     void setAnswer(const QString& newAnswer) {
         answer = newAnswer;
-        if (answer == QLatin1String("hold")) {
-            return;
+        answerHeld();
+    }
+
+    void setActionAnswer(const QString& action, const QString& newAnswer) {
+        if (newAnswer.isEmpty()) {
+            actionAnswers.remove(action);
+        } else {
+            actionAnswers.insert(action, newAnswer);
         }
-        for (const auto& [message, connection] : std::exchange(m_held, {})) {
-            reply(message, connection);
-        }
+        answerHeld();
     }
 
 private:
+    QString answerTo(const QDBusMessage& message) const {
+        const QString action =
+            message.arguments().size() == 5 ? message.arguments().at(1).toString() : QString();
+        return actionAnswers.value(action, answer);
+    }
+
+    // The questions held until another answer was set, those that now have one.
+    void answerHeld() {
+        for (const auto& [message, connection] : std::exchange(m_held, {})) {
+            if (answerTo(message) == QLatin1String("hold")) {
+                m_held.append({message, connection});
+            } else {
+                reply(message, connection);
+            }
+        }
+    }
+
     void reply(const QDBusMessage& message, const QDBusConnection& connection) const {
-        if (answer == QLatin1String("silent")) {
+        const QString given = answerTo(message);
+        if (given == QLatin1String("silent")) {
             return;
         }
-        if (answer == QLatin1String("error") ||
+        if (given == QLatin1String("error") ||
             message.signature() != QLatin1String("(sa{sv})sa{ss}us")) {
             connection.send(
                 message.createErrorReply(QStringLiteral("org.freedesktop.PolicyKit1.Error.Failed"),
@@ -99,7 +125,7 @@ private:
         }
         QDBusArgument result;
         result.beginStructure();
-        result << (answer == QLatin1String("yes")) << (answer == QLatin1String("challenge"))
+        result << (given == QLatin1String("yes")) << (given == QLatin1String("challenge"))
                << StringMap();
         result.endStructure();
         connection.send(message.createReply(QVariant::fromValue(result)));
@@ -152,6 +178,9 @@ public:
 
 public slots:
     void SetAnswer(const QString& answer) { m_authority.setAnswer(answer); }
+    void SetActionAnswer(const QString& action, const QString& answer) {
+        m_authority.setActionAnswer(action, answer);
+    }
     QString Calls() {
         return QString::fromUtf8(QJsonDocument(m_authority.calls).toJson(QJsonDocument::Compact));
     }

@@ -102,7 +102,7 @@ std::optional<std::uint64_t> processStartTime(pid_t pid) {
 
 AuthorityAnswer checkAuthorization(const QDBusConnection& bus, const QString& action,
                                    const ProcessSubject& subject, std::chrono::milliseconds bound,
-                                   const QMap<QString, QString>& details) {
+                                   const QMap<QString, QString>& details, Interaction interaction) {
     assertOffInterfaceThread();
     if (!bus.isConnected()) {
         return {AuthorityAnswer::Kind::failed, QStringLiteral("no system bus")};
@@ -120,7 +120,7 @@ AuthorityAnswer checkAuthorization(const QDBusConnection& bus, const QString& ac
           QVariant::fromValue(static_cast<quint64>(subject.startTime))},
          {QStringLiteral("uid"), QVariant::fromValue(static_cast<qint32>(subject.uid))}}};
     call << QVariant::fromValue(polkitSubject) << action << QVariant::fromValue(details)
-         << allowUserInteraction << QString();
+         << (interaction == Interaction::allowed ? allowUserInteraction : 0U) << QString();
     const QDBusMessage reply =
         bus.call(call, QDBus::Block, static_cast<int>(qMin<qint64>(bound.count(), INT_MAX)));
     if (reply.type() != QDBusMessage::ReplyMessage) {

@@ -37,14 +37,20 @@ struct AuthorityAnswer {
     [[nodiscard]] bool isYes() const { return kind == Kind::authorized; }
 };
 
+// Whether the authority may ask the user to authenticate (AllowUserInteraction), or answers from
+// its rules and the action's defaults alone: then an action that needs authentication is answered
+// `challenge`, and one that a rule refuses `notAuthorized`.
+enum class Interaction { allowed, none };
+
 // Asks the authority on `bus` (org.freedesktop.PolicyKit1 on the system bus) whether `subject`
-// may perform `action`, letting it ask the user to authenticate (AllowUserInteraction). The
-// `details` go with the question: the authentication dialog lists them, and the action's message
-// may name them as "$(key)". Blocks the calling thread, and only it, until the answer arrives or
-// `bound` passes.
+// may perform `action`, letting it ask the user to authenticate unless told otherwise. The
+// `details` go with the question: the authentication dialog lists them, the action's message
+// may name them as "$(key)", and rules may read them. Blocks the calling thread, and only it,
+// until the answer arrives or `bound` passes.
 [[nodiscard]] AuthorityAnswer checkAuthorization(const QDBusConnection& bus, const QString& action,
                                                  const ProcessSubject& subject,
                                                  std::chrono::milliseconds bound,
-                                                 const QMap<QString, QString>& details = {});
+                                                 const QMap<QString, QString>& details = {},
+                                                 Interaction interaction = Interaction::allowed);
 
 } // namespace orvel::ipc
