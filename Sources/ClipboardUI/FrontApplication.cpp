@@ -1,6 +1,7 @@
 #include "ClipboardUI/FrontApplication.h"
 
 #include "Platform/Accessibility/X11Windows.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/Workspace/ApplicationIdentity.h"
 #include "Platform/Workspace/DesktopApplications.h"
 #include "Platform/Workspace/DesktopEntries.h"
@@ -205,13 +206,19 @@ void readHints(xcb_connection_t* connection, xcb_window_t window, const x11windo
 
 // Whether `owner` is the compositor's own window on XWayland: the compositor is XWayland's window
 // manager, and holds the X11 clipboard itself for every copy made in a Wayland window (its
-// bridge), so that X11 windows can paste it. Such a copy is no copy of the compositor's.
-bool isCompositorsBridge(xcb_connection_t* connection, xcb_window_t root, xcb_window_t owner) {
-    static constexpr char xwayland[] = "XWAYLAND";
-    xcb_query_extension_reply_t* extension = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, sizeof(xwayland) - 1, xwayland), nullptr);
-    const bool isXWayland = extension != nullptr && extension->present != 0;
-    std::free(extension);
+// bridge), so that X11 windows can paste it. Such a copy is no copy of the compositor's. The
+// server is XWayland in a Wayland session (`inWaylandSession`), or where it says so (the XWAYLAND
+// extension of Xwayland 23.1 and later).
+bool isCompositorsBridge(xcb_connection_t* connection, xcb_window_t root, xcb_window_t owner,
+                         bool inWaylandSession) {
+    bool isXWayland = inWaylandSession;
+    if (!isXWayland) {
+        static constexpr char xwayland[] = "XWAYLAND";
+        xcb_query_extension_reply_t* extension = xcb_query_extension_reply(
+            connection, xcb_query_extension(connection, sizeof(xwayland) - 1, xwayland), nullptr);
+        isXWayland = extension != nullptr && extension->present != 0;
+        std::free(extension);
+    }
     if (!isXWayland) {
         return false;
     }
@@ -234,6 +241,7 @@ bool isCompositorsBridge(xcb_connection_t* connection, xcb_window_t root, xcb_wi
 std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb_window_t root,
                                                const x11windows::Atoms& atoms,
                                                const desktopentries::XdgDirectories& directories,
+                                               bool inWaylandSession = false,
                                                bool* heldForWayland = nullptr) {
     const xcb_atom_t clipboard = x11windows::internAtom(connection, QByteArrayLiteral("CLIPBOARD"));
     if (clipboard == XCB_NONE) {
@@ -246,7 +254,7 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
     if (owner == XCB_NONE) {
         return std::nullopt;
     }
-    if (isCompositorsBridge(connection, root, owner)) {
+    if (isCompositorsBridge(connection, root, owner, inWaylandSession)) {
         if (heldForWayland != nullptr) {
             *heldForWayland = true;
         }
@@ -529,9 +537,9 @@ X11ClipboardOwnership x11ClipboardOwnership() {
     if (x == nullptr) {
         return ownership;
     }
-    ownership.application = clipboardOwner(x->connection, x->root, *x->atoms,
-                                           desktopentries::XdgDirectories::fromEnvironment(),
-                                           &ownership.heldForWayland);
+    ownership.application = clipboardOwner(
+        x->connection, x->root, *x->atoms, desktopentries::XdgDirectories::fromEnvironment(),
+        DesktopSession::current().isWayland(), &ownership.heldForWayland);
     return ownership;
 }
 

@@ -316,8 +316,9 @@ TEST_F(GnomeSessionRun, TheClipboardPaneSaysNothingOfLateCopies) {
 
 // A GTK application's window, a Wayland client of the session, that copies `text` as the
 // application `applicationID` a moment after its window first becomes active, as a user copies
-// in it; it stays open until the test ends. It joins the session's accessibility bus, as GTK
-// applications do.
+// in it, and is closed a moment later, the application staying to serve its copy until the test
+// ends (a new window gets the keyboard only while no other has it). It joins the session's
+// accessibility bus, as GTK applications do.
 class GtkCopier final {
 public:
     GtkCopier(const QList<std::pair<QString, QString>>& sessionEnvironment,
@@ -356,9 +357,13 @@ GLib.set_prgname(application)
 window = Gtk.Window(title=application)
 window.set_default_size(600, 400)
 state = {'copied': False}
+def hide():
+    window.hide()
+    return False
 def copy():
     Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(text, -1)
     print('copied', flush=True)
+    GLib.timeout_add(1500, hide)
     return False
 def activated(*_):
     if window.is_active() and not state['copied']:
@@ -376,8 +381,8 @@ Gtk.main()
 // The clips the application stored: their text with the id and name of their source ("-" for
 // none), read from its store file.
 QStringList storedClips(const ApplicationRun& run) {
-    QDirIterator files(run.home().path(), {QStringLiteral("Clipboard.store")}, QDir::Files,
-                       QDirIterator::Subdirectories);
+    QDirIterator files(run.home().path(), {QStringLiteral("Clipboard.store")},
+                       QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     if (!files.hasNext()) {
         return {};
     }
@@ -478,7 +483,8 @@ TEST_F(GnomeSessionRun, ACopyInAWaylandWindowIsJudgedByTheApplicationWhoseWindow
         stored = storedClips(*m_run);
         return std::ranges::any_of(stored,
                                    [&](const QString& clip) { return clip.startsWith(note); });
-    })) << qPrintable(stored.join(u'\n'));
+    })) << qPrintable(stored.join(u'\n'))
+        << " in " << qPrintable(m_run->home().path());
     EXPECT_TRUE(stored.contains(note + u'\t' + other + QStringLiteral("\tDefter")))
         << qPrintable(stored.join(u'\n'));
     for (const QString& clip : stored) {
