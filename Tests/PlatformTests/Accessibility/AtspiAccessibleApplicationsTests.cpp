@@ -10,8 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QUuid>
 
@@ -24,6 +27,62 @@ namespace {
 
 using testsupport::PrivateBus;
 using testsupport::waitUntil;
+
+// An accessible object as the bus passes it: its connection and path.
+struct Reference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Reference& reference) {
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Reference& reference) {
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+} // namespace orvel
+
+Q_DECLARE_METATYPE(orvel::Reference)
+
+namespace orvel {
+namespace {
+
+// An object with children: the registry's desktop (the applications' roots), an application's
+// root (its windows).
+class Parent final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.a11y.atspi.Accessible")
+    Q_PROPERTY(QString Name READ name)
+public:
+    explicit Parent(QString name = {})
+        : m_name(std::move(name)) {}
+    [[nodiscard]] QString name() const { return m_name; }
+    QList<Reference> children;
+public slots:
+    QList<Reference> GetChildren() { return children; }
+
+private:
+    QString m_name;
+};
+
+// An application's window: its state set, whose bit 1 says it is active.
+class Window final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.a11y.atspi.Accessible")
+public:
+    bool active = false;
+public slots:
+    QList<uint> GetState() { return {active ? 2U : 0U, 0U}; }
+};
 
 // org.a11y.Bus: where the accessibility bus is.
 class BusLauncher final : public QObject {
@@ -49,20 +108,6 @@ public slots:
     void RegisterEvent(const QString& event) { registered << event; }
 };
 
-// An application's root object: the name it gives itself.
-class Root final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.a11y.atspi.Accessible")
-    Q_PROPERTY(QString Name READ name)
-public:
-    explicit Root(QString name)
-        : m_name(std::move(name)) {}
-    [[nodiscard]] QString name() const { return m_name; }
-
-private:
-    QString m_name;
-};
-
 // An application on the bus: a connection of its own with its root object, sending events.
 class Application final {
 public:
@@ -70,14 +115,25 @@ public:
         : m_connectionName(QUuid::createUuid().toString())
         , m_connection(QDBusConnection::connectToBus(address, m_connectionName))
         , m_root(name) {
+        qDBusRegisterMetaType<Reference>();
+        qDBusRegisterMetaType<QList<Reference>>();
+        m_root.children = {{m_connection.baseService(),
+                            QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/1"))}};
         m_connection.registerObject(QStringLiteral("/org/a11y/atspi/accessible/root"), &m_root,
-                                    QDBusConnection::ExportAllProperties);
+                                    QDBusConnection::ExportAllProperties |
+                                        QDBusConnection::ExportAllSlots);
+        m_connection.registerObject(QStringLiteral("/org/a11y/atspi/accessible/1"), &m_window,
+                                    QDBusConnection::ExportAllSlots);
     }
+    [[nodiscard]] QString uniqueName() const { return m_connection.baseService(); }
+    // Its window's state, as it answers when asked.
+    void setActive(bool active) { m_window.active = active; }
     ~Application() { leave(); }
 
     void leave() {
         if (m_connection.isConnected()) {
             m_connection.unregisterObject(QStringLiteral("/org/a11y/atspi/accessible/root"));
+            m_connection.unregisterObject(QStringLiteral("/org/a11y/atspi/accessible/1"));
             QDBusConnection::disconnectFromBus(m_connectionName);
             m_connection = QDBusConnection(QString());
         }
@@ -102,7 +158,8 @@ private:
 
     QString m_connectionName;
     QDBusConnection m_connection;
-    Root m_root;
+    Parent m_root;
+    Window m_window;
 };
 
 class AtspiAccessibleApplicationsTest : public ::testing::Test {
@@ -115,6 +172,8 @@ protected:
         ASSERT_TRUE(m_services.registerService(QStringLiteral("org.a11y.Bus")));
         ASSERT_TRUE(m_services.registerObject(QStringLiteral("/org/a11y/atspi/registry"),
                                               &m_registry, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(m_services.registerObject(QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                              &m_desktop, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(m_services.registerService(QStringLiteral("org.a11y.atspi.Registry")));
         m_session = QDBusConnection::connectToBus(m_bus.address(), m_sessionName);
     }
@@ -155,6 +214,8 @@ protected:
     ManualScheduler m_scheduler;
     BusLauncher m_launcher{m_bus.address()};
     Registry m_registry;
+    // The registry's desktop: the applications' roots.
+    Parent m_desktop;
     const QString m_servicesName = QUuid::createUuid().toString();
     const QString m_sessionName = QUuid::createUuid().toString();
     QDBusConnection m_services{QString()};
@@ -204,6 +265,23 @@ TEST_F(AtspiAccessibleApplicationsTest, NamesTheApplicationWhoseWindowIsActive) 
     EXPECT_TRUE(whenActive(keeper));
     second.leave();
     EXPECT_TRUE(whenActive(std::nullopt));
+}
+
+// A window that was active before the bus was followed told no one: it is found by asking the
+// applications' windows once.
+TEST_F(AtspiAccessibleApplicationsTest, AWindowActiveBeforeFollowingIsFound) {
+    Application idle(m_bus.address(), QStringLiteral("org.example.Idle"));
+    Application working(m_bus.address(), QStringLiteral("org.example.Working"));
+    working.setActive(true);
+    for (const Application* application : {&idle, &working}) {
+        m_desktop.children.append(
+            {application->uniqueName(),
+             QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))});
+    }
+    const auto applications = follow();
+    const AccessibleApplications::Application expected{QStringLiteral("org.example.Working"),
+                                                       QCoreApplication::applicationPid()};
+    EXPECT_TRUE(waitUntil([&] { return activeAfterEvents(*applications) == expected; }, 5000));
 }
 
 // This process's own window names no other application: nothing is active while it is.
