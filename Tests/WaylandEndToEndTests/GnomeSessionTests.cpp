@@ -415,6 +415,12 @@ QStringList storedClips(const ApplicationRun& run) {
 // window was active as it came (the accessibility bus tells), never after the shell, and the
 // exclusion list holds for it.
 TEST_F(GnomeSessionRun, ACopyInAWaylandWindowIsJudgedByTheApplicationWhoseWindowWasActive) {
+    if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) ||
+        QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import gi; gi.require_version('Gtk', '3.0')")}) != 0) {
+        GTEST_SKIP() << "no accessibility bus or no GTK for Python (scripts/setup installs them)";
+    }
     const QString excluded = QStringLiteral("org.qelvoran.GizliKasa");
     const QString other = QStringLiteral("org.qelvoran.Defter");
     const QString secret = QStringLiteral("gizli parola 4711");
