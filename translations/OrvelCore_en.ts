@@ -1914,6 +1914,14 @@ https://meet.google.com/orv-elde-bug
         <translation>Content that password managers mark is never read anyway. This list is for apps that don’t mark it.</translation>
     </message>
     <message>
+        <source>Bu masaüstünde liste X11 uygulamalarında ve erişilebilirlik veri yoluna katılan Wayland uygulamalarında (GTK uygulamaları gibi) geçerli. Öteki Wayland uygulamalarındaki bir kopyanın kaynağı bilinmez: yalnızca gizli ya da geçici işaretliyse okunmaz.</source>
+        <translation>On this desktop the list holds for X11 apps and for Wayland apps that join the accessibility bus (GTK apps, for one). A copy made in another Wayland app has no known source: it is kept out only when marked secret or temporary.</translation>
+    </message>
+    <message>
+        <source>Bu masaüstünde liste yalnızca X11 uygulamalarında geçerli. Wayland uygulamalarındaki bir kopyanın kaynağı bilinmez: yalnızca gizli ya da geçici işaretliyse okunmaz.</source>
+        <translation>On this desktop the list holds only for X11 apps. A copy made in a Wayland app has no known source: it is kept out only when marked secret or temporary.</translation>
+    </message>
+    <message>
         <source>Arşiv sınırı</source>
         <translation>History limit</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "ClipboardUI/FrontApplication.h"
 
 #include "Platform/Accessibility/X11Windows.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/Workspace/ApplicationIdentity.h"
 #include "Platform/Workspace/DesktopApplications.h"
 #include "Platform/Workspace/DesktopEntries.h"
@@ -203,9 +204,45 @@ void readHints(xcb_connection_t* connection, xcb_window_t window, const x11windo
     }
 }
 
+// Whether `owner` is the compositor's own window on XWayland: the compositor is XWayland's window
+// manager, and holds the X11 clipboard itself for every copy made in a Wayland window (its
+// bridge), so that X11 windows can paste it. Such a copy is no copy of the compositor's. The
+// server is XWayland in a Wayland session (`inWaylandSession`), or where it says so (the XWAYLAND
+// extension of Xwayland 23.1 and later).
+bool isCompositorsBridge(xcb_connection_t* connection, xcb_window_t root, xcb_window_t owner,
+                         bool inWaylandSession) {
+    bool isXWayland = inWaylandSession;
+    if (!isXWayland) {
+        static constexpr char xwayland[] = "XWAYLAND";
+        xcb_query_extension_reply_t* extension = xcb_query_extension_reply(
+            connection, xcb_query_extension(connection, sizeof(xwayland) - 1, xwayland), nullptr);
+        isXWayland = extension != nullptr && extension->present != 0;
+        std::free(extension);
+    }
+    if (!isXWayland) {
+        return false;
+    }
+    const xcb_window_t manager = windowProperty(
+        connection, root,
+        x11windows::internAtom(connection, QByteArrayLiteral("_NET_SUPPORTING_WM_CHECK")));
+    if (manager == XCB_NONE) {
+        return false;
+    }
+    // The same X client (window ids share the client's base), or another connection of the
+    // same process (KWin keeps one for its bridge).
+    const std::uint32_t clientBits = ~xcb_get_setup(connection)->resource_id_mask;
+    if ((manager & clientBits) == (owner & clientBits)) {
+        return true;
+    }
+    const qint64 managerProcess = serverKnownProcess(connection, manager);
+    return managerProcess > 0 && serverKnownProcess(connection, owner) == managerProcess;
+}
+
 std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb_window_t root,
                                                const x11windows::Atoms& atoms,
-                                               const desktopentries::XdgDirectories& directories) {
+                                               const desktopentries::XdgDirectories& directories,
+                                               bool inWaylandSession = false,
+                                               bool* heldForWayland = nullptr) {
     const xcb_atom_t clipboard = x11windows::internAtom(connection, QByteArrayLiteral("CLIPBOARD"));
     if (clipboard == XCB_NONE) {
         return std::nullopt;
@@ -215,6 +252,12 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
     const xcb_window_t owner = ownerReply != nullptr ? ownerReply->owner : XCB_NONE;
     std::free(ownerReply);
     if (owner == XCB_NONE) {
+        return std::nullopt;
+    }
+    if (isCompositorsBridge(connection, root, owner, inWaylandSession)) {
+        if (heldForWayland != nullptr) {
+            *heldForWayland = true;
+        }
         return std::nullopt;
     }
     const xcb_atom_t applicationIDAtom =
@@ -486,6 +529,76 @@ x11ClipboardOwner(const QByteArray& displayName,
         return std::nullopt;
     }
     return clipboardOwner(display.connection, display.root, *display.atoms, directories);
+}
+
+X11ClipboardOwnership x11ClipboardOwnership() {
+    X11ClipboardOwnership ownership;
+    const x11windows::DisplayConnection* x = sharedConnection();
+    if (x == nullptr) {
+        return ownership;
+    }
+    ownership.application = clipboardOwner(
+        x->connection, x->root, *x->atoms, desktopentries::XdgDirectories::fromEnvironment(),
+        DesktopSession::current().isWayland(), &ownership.heldForWayland);
+    return ownership;
+}
+
+std::optional<FrontApplication> accessibleApplication(const QString& name, qint64 processID) {
+    const auto directories = desktopentries::XdgDirectories::fromEnvironment();
+    std::optional<desktopentries::DesktopEntry> entry;
+    const auto entryExists = [&](const QString& candidate) {
+        if (candidate.isEmpty()) {
+            return false;
+        }
+        const auto path =
+            desktopentries::findDesktopEntry(candidate + QStringLiteral(".desktop"), directories);
+        if (path) {
+            entry = desktopentries::readDesktopEntry(*path);
+        }
+        return path.has_value();
+    };
+    const std::optional<applicationidentity::Process> process =
+        processID > 0 ? applicationidentity::readProcess(QStringLiteral("/proc"), processID)
+                      : std::nullopt;
+    FrontApplication application;
+    application.processID = processID;
+    // As for an X11 window: the sandbox's id, the name taken as an entry's id (a GTK program
+    // goes by its application id), an entry that names it as its window class, the entry whose
+    // command line the process runs.
+    if (process && entryExists(process->sandboxID)) {
+        application.bundleID = process->sandboxID;
+    } else if (entryExists(name)) {
+        application.bundleID = name;
+    } else if (const auto byClass = entryForStartupClass(name, directories);
+               byClass && entryExists(*byClass)) {
+        application.bundleID = *byClass;
+    } else if (process) {
+        applicationidentity::Window window;
+        window.processID = process->processID;
+        const std::optional<QString> id = desktopapplications::applicationOfWindow(
+            knownApplications(directories).applications, window, QStringLiteral("/proc"),
+            directories.path);
+        if (id && entryExists(*id)) {
+            application.bundleID = id;
+        }
+    }
+    if (!application.bundleID && !name.isEmpty()) {
+        // No entry at all: the name it gives itself stands in for its id.
+        application.bundleID = name;
+    }
+    if (entry && !entry->name.isEmpty()) {
+        application.name = entry->name;
+    } else if (!name.isEmpty()) {
+        application.name = name;
+    } else if (process) {
+        if (const QString program = programName(*process); !program.isEmpty()) {
+            application.name = program;
+        }
+    }
+    if (!application.bundleID && !application.name) {
+        return std::nullopt;
+    }
+    return application;
 }
 
 } // namespace orvel

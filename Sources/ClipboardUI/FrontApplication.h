@@ -33,13 +33,30 @@ using FrontApplicationQuery = std::function<std::optional<FrontApplication>()>;
 // known by the process its window (or the window it belongs to) announces, else by the process
 // the X server knows for that client, and named by that process's client window and desktop
 // entry. None when nothing owns the clipboard or the owner's process has no window that says
-// which application it is (a command-line tool such as xclip): such a copy has no source.
-// Keeps one connection, opened on first use.
+// which application it is (a command-line tool such as xclip), or when the owner is the
+// compositor's bridge for a Wayland window's copy: such a copy has no source. Keeps one
+// connection, opened on first use.
 [[nodiscard]] std::optional<FrontApplication> x11ClipboardOwner();
 // The same on the display `displayName` ($DISPLAY when empty), over a connection of its own,
 // with the desktop entries of `directories`.
 [[nodiscard]] std::optional<FrontApplication>
 x11ClipboardOwner(const QByteArray& displayName, const desktopentries::XdgDirectories& directories);
+
+// Who holds the CLIPBOARD selection of $DISPLAY: the application (x11ClipboardOwner), or, in a
+// Wayland session, the compositor holding it for a copy made in a Wayland window
+// (`heldForWayland`, no application then: whose window it was, X11 does not tell).
+struct X11ClipboardOwnership {
+    std::optional<FrontApplication> application;
+    bool heldForWayland = false;
+};
+[[nodiscard]] X11ClipboardOwnership x11ClipboardOwnership();
+
+// The application that names itself `name` on the accessibility bus, from the process
+// `processID` (0 when not known): its desktop entry as an X11 window's is found (the sandbox's
+// id, the name as an entry's id or window class, the entry whose command line the process runs)
+// and the entry's name, else the name itself. None when neither names anything.
+[[nodiscard]] std::optional<FrontApplication> accessibleApplication(const QString& name,
+                                                                    qint64 processID);
 
 // The application of a Wayland window as the compositor names it: its desktop entry id (the
 // window's app id, else its class matched to an installed entry, else the class itself) and the

@@ -5,6 +5,7 @@
 #include "AXKit/KeystrokeSender.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibleApplications.h"
 #include "Platform/Accessibility/WaylandWindows.h"
 #include "Platform/HotKeys/KeyCodes.h"
 
@@ -12,10 +13,12 @@ namespace orvel {
 
 X11ClipboardDesktop::X11ClipboardDesktop(Accessibility& accessibility,
                                          RunningApplications& applications,
-                                         WaylandWindows* waylandWindows)
+                                         WaylandWindows* waylandWindows,
+                                         AccessibleApplications* accessibleApplications)
     : m_accessibility(accessibility)
     , m_applications(applications)
-    , m_waylandWindows(waylandWindows) {}
+    , m_waylandWindows(waylandWindows)
+    , m_accessibleApplications(accessibleApplications) {}
 
 std::optional<FrontApplication> X11ClipboardDesktop::frontApplication() {
     assertInterfaceThread();
@@ -24,7 +27,24 @@ std::optional<FrontApplication> X11ClipboardDesktop::frontApplication() {
 
 std::optional<FrontApplication> X11ClipboardDesktop::copySource() {
     assertInterfaceThread();
-    return x11ClipboardOwner();
+    const X11ClipboardOwnership ownership = x11ClipboardOwnership();
+    if (!ownership.heldForWayland) {
+        return ownership.application;
+    }
+    // The compositor holds the clipboard for a copy made on the Wayland side: X11 cannot tell
+    // whose it is. The application whose window was active as the copy arrived made it, if the
+    // accessibility bus names one; with an X11 window in front, a Wayland program in the
+    // background did (a script's copy), which nothing names.
+    if (m_accessibleApplications == nullptr) {
+        return std::nullopt;
+    }
+    if (const std::optional<FrontApplication> front = x11FrontApplication();
+        front && front->windowID != 0) {
+        return std::nullopt;
+    }
+    const std::optional<AccessibleApplications::Application> active =
+        m_accessibleApplications->activeApplication();
+    return active ? accessibleApplication(active->name, active->processID) : std::nullopt;
 }
 
 void X11ClipboardDesktop::activeWaylandApplication(ApplicationTold done) {

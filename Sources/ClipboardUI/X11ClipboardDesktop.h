@@ -4,6 +4,7 @@
 
 namespace orvel {
 
+class AccessibleApplications;
 class Accessibility;
 class RunningApplications;
 class WaylandWindows;
@@ -17,7 +18,8 @@ class WaylandWindows;
 class X11ClipboardDesktop final : public ClipboardDesktop {
 public:
     X11ClipboardDesktop(Accessibility& accessibility, RunningApplications& applications,
-                        WaylandWindows* waylandWindows = nullptr);
+                        WaylandWindows* waylandWindows = nullptr,
+                        AccessibleApplications* accessibleApplications = nullptr);
 
     [[nodiscard]] std::optional<FrontApplication> frontApplication() override;
     [[nodiscard]] std::optional<FrontApplication> copySource() override;
@@ -29,6 +31,7 @@ private:
     Accessibility& m_accessibility;
     RunningApplications& m_applications;
     WaylandWindows* m_waylandWindows;
+    AccessibleApplications* m_accessibleApplications;
 };
 
 } // namespace orvel

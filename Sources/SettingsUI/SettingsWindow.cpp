@@ -1,6 +1,7 @@
 #include "SettingsUI/SettingsWindow.h"
 
 #include "OrvelBase/Localization.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "SettingsUI/AboutView.h"
 #include "SettingsUI/AlertSettingsView.h"
 #include "SettingsUI/AutomationSettingsView.h"
@@ -104,7 +105,12 @@ QList<SettingsTab> settingsTabs() {
                  std::ranges::any_of(modules, [](const ModuleDescriptor& module) {
                      return module.id == QLatin1StringView("menubar");
                  });
-             return new ToolSettingsView(*context.content.store, hasSeparator);
+             const DesktopSession& session = DesktopSession::current();
+             return new ToolSettingsView(
+                 *context.content.store, hasSeparator,
+                 exclusionReach(session.isWayland(),
+                                session.desktop == DesktopSession::Desktop::kde,
+                                session.desktop == DesktopSession::Desktop::gnome));
          }},
         {localized(kModule, QStringLiteral("Sistem")),
          QStringLiteral("gauge.with.dots.needle.bottom.50percent"),

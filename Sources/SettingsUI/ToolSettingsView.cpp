@@ -23,11 +23,38 @@ QString suggestedExclusionName(const SuggestedExclusion& suggestion) {
     return QString::fromUtf8(suggestion.name);
 }
 
+ExclusionReach exclusionReach(bool isWayland, bool isKde, bool isGnome) {
+    if (!isWayland || isKde) {
+        return ExclusionReach::everyApplication;
+    }
+    return isGnome ? ExclusionReach::x11AndAccessibleApplications : ExclusionReach::x11Applications;
+}
+
+std::optional<QString> exclusionReachNote(ExclusionReach reach) {
+    switch (reach) {
+    case ExclusionReach::everyApplication:
+        return std::nullopt;
+    case ExclusionReach::x11AndAccessibleApplications:
+        return localized(
+            kModule, QStringLiteral("Bu masaüstünde liste X11 uygulamalarında ve erişilebilirlik "
+                                    "veri yoluna katılan Wayland uygulamalarında (GTK "
+                                    "uygulamaları gibi) geçerli. Öteki Wayland uygulamalarındaki "
+                                    "bir kopyanın kaynağı bilinmez: yalnızca gizli ya da geçici "
+                                    "işaretliyse okunmaz."));
+    case ExclusionReach::x11Applications:
+        return localized(
+            kModule, QStringLiteral("Bu masaüstünde liste yalnızca X11 uygulamalarında geçerli. "
+                                    "Wayland uygulamalarındaki bir kopyanın kaynağı bilinmez: "
+                                    "yalnızca gizli ya da geçici işaretliyse okunmaz."));
+    }
+    return std::nullopt;
+}
+
 ToolSettingsView::ToolSettingsView(SettingsStore& store, bool offersMenuBarSeparator,
-                                   QWidget* parent)
+                                   ExclusionReach reach, QWidget* parent)
     : SettingsPage(parent)
     , m_store(store) {
-    addClipboardSection();
+    addClipboardSection(reach);
     addWindowSection();
     addDictationSection();
     if (offersMenuBarSeparator) {
@@ -44,12 +71,18 @@ QCheckBox* ToolSettingsView::exclusionSwitch(const QString& bundleID) const {
     return nullptr;
 }
 
-void ToolSettingsView::addClipboardSection() {
-    auto* section = new SettingsSection(
-        localized(kModule, QStringLiteral("Pano")),
+void ToolSettingsView::addClipboardSection(ExclusionReach reach) {
+    QString footnote =
         localized(kModule, QStringLiteral("Parola yöneticilerinin işaretlediği içerikler zaten hiç "
                                           "okunmaz. Buradaki liste, işaretlemeyen uygulamalar "
-                                          "için.")));
+                                          "için."));
+    // Where the desktop cannot tell which application a copy came from, the list cannot hold
+    // for it: the user is told so where they choose.
+    if (const std::optional<QString> note = exclusionReachNote(reach)) {
+        footnote += u' ' + *note;
+    }
+    auto* section = new SettingsSection(localized(kModule, QStringLiteral("Pano")), footnote);
+    m_clipboardFootnote = section->footnoteLabel();
     m_limitPicker = new QComboBox;
     for (const std::int64_t limit : clipboardLimitChoices) {
         m_limitPicker->addItem(QString::number(limit), QVariant::fromValue(limit));

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QCheckBox;
+class QLabel;
 
 namespace orvel {
 
@@ -46,6 +48,16 @@ inline constexpr std::array<std::int64_t, 4> clipboardLimitChoices{200, 500, 100
 [[nodiscard]] QStringList exclusionsWith(QStringList excluded, const QString& bundleID,
                                          bool captures);
 
+// How far the clipboard history's exclusion list holds on the desktop: for every application
+// (X11 sessions, and KDE Plasma's Wayland session, where the compositor names the window in
+// front); in GNOME's Wayland session for X11 applications and the Wayland applications that join
+// the accessibility bus (GTK applications); on other Wayland desktops for X11 applications only.
+// A copy made where the list cannot hold has no known source.
+enum class ExclusionReach { everyApplication, x11AndAccessibleApplications, x11Applications };
+[[nodiscard]] ExclusionReach exclusionReach(bool isWayland, bool isKde, bool isGnome);
+// What the clipboard section says of it; none where the list holds everywhere.
+[[nodiscard]] std::optional<QString> exclusionReachNote(ExclusionReach reach);
+
 // The tools tab: the clipboard history's archive limit and the applications it must not read
 // from, placing windows by dragging them to an edge, and the status area's separator item where
 // the desktop can place one.
@@ -54,7 +66,9 @@ class ToolSettingsView final : public SettingsPage {
 public:
     // `store` outlives the view. The separator's switch is offered only with
     // `offersMenuBarSeparator`: where the notch has the separator's module.
+    // `reach` says how far the exclusion list holds on this desktop.
     explicit ToolSettingsView(SettingsStore& store, bool offersMenuBarSeparator = false,
+                              ExclusionReach reach = ExclusionReach::everyApplication,
                               QWidget* parent = nullptr);
 
     [[nodiscard]] QComboBox* limitPicker() const { return m_limitPicker; }
@@ -62,9 +76,11 @@ public:
     [[nodiscard]] QComboBox* dictationLanguagePicker() const { return m_dictationPicker; }
     // The switch of the suggested application `bundleID`; null for one not offered.
     [[nodiscard]] QCheckBox* exclusionSwitch(const QString& bundleID) const;
+    // The clipboard section's footnote.
+    [[nodiscard]] QLabel* clipboardFootnote() const { return m_clipboardFootnote; }
 
 private:
-    void addClipboardSection();
+    void addClipboardSection(ExclusionReach reach);
     void addWindowSection();
     void addDictationSection();
     void addMenuBarSection();
@@ -72,6 +88,7 @@ private:
 
     SettingsStore& m_store;
     QComboBox* m_limitPicker = nullptr;
+    QLabel* m_clipboardFootnote = nullptr;
     QComboBox* m_dictationPicker = nullptr;
     QList<std::pair<QString, QCheckBox*>> m_exclusionSwitches;
 };

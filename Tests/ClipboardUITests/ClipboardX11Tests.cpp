@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -243,6 +244,52 @@ void makeActive(const QByteArray& display, xcb_window_t window) {
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
+}
+
+// An application the accessibility bus names (a Wayland window's, on GNOME) is known by its
+// desktop entry as an X11 window is: its name as the entry's id, an entry that names it as its
+// window class (letter case aside), else the name stands in for both; a sandbox's id wins.
+TEST(AccessibleApplicationNaming, TheNameFindsTheDesktopEntry) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("data/applications")));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("none")));
+    writeFile(folder, QStringLiteral("data/applications/org.example.Notes.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Notlar\nExec=notes\n");
+    writeFile(folder, QStringLiteral("data/applications/vault.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Kasa\nExec=vault-app\n"
+              "StartupWMClass=Vault-App\n");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(folder.filePath(QStringLiteral("none"))));
+    struct Case {
+        QString name;
+        std::optional<QString> bundleID;
+        std::optional<QString> shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("org.example.Notes"), QStringLiteral("org.example.Notes"),
+         QStringLiteral("Notlar")},
+        {QStringLiteral("vault-app"), QStringLiteral("vault"), QStringLiteral("Kasa")},
+        {QStringLiteral("org.example.Unknown"), QStringLiteral("org.example.Unknown"),
+         QStringLiteral("org.example.Unknown")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(qPrintable(each.name));
+        const std::optional<FrontApplication> named = accessibleApplication(each.name, 0);
+        ASSERT_TRUE(named.has_value());
+        EXPECT_EQ(named->bundleID, each.bundleID);
+        EXPECT_EQ(named->name, each.shown);
+    }
+    EXPECT_EQ(accessibleApplication(QString(), 0), std::nullopt) << "nothing names it";
+    for (const auto& [variable, value] :
+         {std::pair{"XDG_DATA_HOME", dataHome}, std::pair{"XDG_DATA_DIRS", dataDirs}}) {
+        if (value.isNull()) {
+            qunsetenv(variable);
+        } else {
+            qputenv(variable, value);
+        }
+    }
 }
 
 // A copy comes from the application that owns the clipboard, not from the window that has the

@@ -155,3 +155,35 @@ TEST_F(ToolSettingsTest, TheDictationLanguageIsTheInterfacesOrEnglish) {
     store.set(&Settings::dictationLocaleIdentifier, QStringLiteral("en-US"));
     EXPECT_EQ(picker->currentIndex(), 1);
 }
+
+// Where the desktop cannot tell which application a Wayland copy came from, the clipboard section
+// says how far the exclusion list holds; where it holds everywhere, it says nothing of it.
+TEST_F(ToolSettingsTest, TheClipboardSectionSaysWhereTheExclusionListCannotHold) {
+    struct Case {
+        const char* session;
+        bool wayland;
+        bool kde;
+        bool gnome;
+        QString said;
+    };
+    const QString x11Only = QStringLiteral("yalnızca X11 uygulamalarında geçerli");
+    const QString accessible = QStringLiteral("erişilebilirlik veri yoluna katılan Wayland");
+    const Case cases[] = {
+        {"X11", false, false, false, QString()},
+        {"X11 under GNOME", false, false, true, QString()},
+        {"KDE Plasma on Wayland", true, true, false, QString()},
+        {"GNOME on Wayland", true, false, true, accessible},
+        {"another Wayland desktop", true, false, false, x11Only},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.session);
+        ToolSettingsView view(store, false, exclusionReach(each.wayland, each.kde, each.gnome));
+        ASSERT_NE(view.clipboardFootnote(), nullptr);
+        const QString footnote = view.clipboardFootnote()->text();
+        EXPECT_TRUE(footnote.startsWith(QStringLiteral("Parola yöneticilerinin")))
+            << qPrintable(footnote);
+        for (const QString& note : {x11Only, accessible}) {
+            EXPECT_EQ(footnote.contains(note), note == each.said) << qPrintable(footnote);
+        }
+    }
+}

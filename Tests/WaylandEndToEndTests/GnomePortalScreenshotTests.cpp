@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,6 +72,45 @@ std::optional<QRect> goOnButton(const QImage& screen) {
         return std::nullopt;
     }
     return bounds;
+}
+
+bool isDark(QRgb pixel) {
+    return qRed(pixel) < 24 && qGreen(pixel) < 24 && qBlue(pixel) < 24;
+}
+
+// The rows of the shell's top bar: the dark rows at the top, read at a quarter of the width,
+// where no text is.
+int topBarHeight(const QImage& screen) {
+    int height = 0;
+    while (height < 100 && isDark(screen.pixel(screen.width() / 4, height))) {
+        ++height;
+    }
+    return height;
+}
+
+// The portal's dialog around its go-on button, over the user's grey window: its sides where the
+// grey begins either way along a row of its body (below the header bar, which the window's own
+// white title bar may continue), and its top where the dialog meets something dark going up (the
+// shell's top bar, or the notch).
+QRect dialogAround(const QImage& screen, const QRect& button) {
+    const int row = std::min(button.bottom() + 60, screen.height() - 1);
+    const auto isGrey = [&](int x, int y) { return near(screen.pixel(x, y), 0x80, 0x80, 0x80, 8); };
+    const int middle = button.center().x();
+    int left = middle;
+    while (left > 0 && !isGrey(left - 1, row)) {
+        --left;
+    }
+    int right = middle;
+    while (right < screen.width() - 1 && !isGrey(right + 1, row)) {
+        ++right;
+    }
+    // Between the header bar's cancel button and its title, whose letters have greys of their own.
+    const int column = left + (right - left) / 4;
+    int top = row;
+    while (top > 0 && !isDark(screen.pixel(column, top - 1)) && !isGrey(column, top - 1)) {
+        --top;
+    }
+    return QRect(QPoint(left, top), QPoint(right, row));
 }
 
 // One shown text of the application: its nearest named widget, and where it is (visibleTexts).
@@ -318,7 +358,9 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
 
 // The user works in a window that fills the screen and clicks the notch's screenshot tile: the
 // portal's dialog comes up in front of that window, with the keyboard (Escape cancels it, and
-// the notch says so), not behind it with only the shell's "is ready" banner to show for it.
+// the notch says so), not behind it with only the shell's "is ready" banner to show for it. The
+// request names the notch's window as the dialog's parent: the shell attaches the dialog to it,
+// centred under the notch at the top bar (without a parent it opens at the top left).
 TEST(GnomePortalScreenshot, TheDesktopsDialogOpensInFrontOfTheWindowTheUserWorksIn) {
     for (const QString& program : {portalFrontend, portalGnome}) {
         if (!QFile::exists(program)) {
@@ -396,6 +438,16 @@ TEST(GnomePortalScreenshot, TheDesktopsDialogOpensInFrontOfTheWindowTheUserWorks
         ASSERT_TRUE(inFront) << "the portal's dialog is not in front of the user's window";
         // Over the user's window, which it covers there: its grey is all around the dialog.
         EXPECT_GT(greyShare(screen, screen.rect()), 30);
+        // Attached to the notch's window, which hangs from the top bar's middle: centred under
+        // it, its top at the bar.
+        const QRect dialog = dialogAround(screen, *button);
+        EXPECT_GT(dialog.width(), 200) << "no dialog around the button";
+        EXPECT_NEAR(dialog.center().x(), portalScreen.width() / 2, 8)
+            << "the dialog is not centred under the notch: " << dialog.x() << "," << dialog.y()
+            << " " << dialog.width() << "x" << dialog.height();
+        EXPECT_NEAR(dialog.top(), topBarHeight(screen), 4)
+            << "the dialog is not attached under the notch at the top bar: " << dialog.x() << ","
+            << dialog.y();
 
         // The dialog has the keyboard: Escape cancels it, and the notch says so.
         ASSERT_TRUE(session.pressKey(0xff1b));

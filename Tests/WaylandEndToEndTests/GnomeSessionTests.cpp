@@ -16,16 +16,21 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -307,6 +312,192 @@ TEST_F(GnomeSessionRun, TheClipboardPaneSaysNothingOfLateCopies) {
     for (const QString& text : paneTexts()) {
         EXPECT_FALSE(text.contains(QStringLiteral("geç gelir"))) << qPrintable(text);
     }
+}
+
+// A GTK application's window, a Wayland client of the session, that copies `text` as the
+// application `applicationID` a moment after its window first becomes active, as a user copies
+// in it, and is closed a moment later, the application staying to serve its copy until the test
+// ends (a new window gets the keyboard only while no other has it). It joins the session's
+// accessibility bus, as GTK applications do.
+class GtkCopier final {
+public:
+    GtkCopier(const QList<std::pair<QString, QString>>& sessionEnvironment,
+              const QString& busAddress, const QString& applicationID, const QString& text) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : sessionEnvironment) {
+            environment.insert(name, value);
+        }
+        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("NO_AT_BRIDGE"));
+        m_process.setProcessEnvironment(environment);
+        endWithThisProcess(m_process);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"), QString::fromUtf8(program), applicationID, text});
+    }
+    ~GtkCopier() { endGently(m_process); }
+    GtkCopier(const GtkCopier&) = delete;
+    GtkCopier& operator=(const GtkCopier&) = delete;
+
+    [[nodiscard]] bool hasCopied() {
+        m_output += m_process.readAllStandardOutput();
+        return m_output.contains("copied");
+    }
+    [[nodiscard]] bool hasEnded() const { return m_process.state() == QProcess::NotRunning; }
+    [[nodiscard]] QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+
+private:
+    static constexpr const char* program = R"(
+import sys, gi
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk, Gdk, GLib
+application, text = sys.argv[1], sys.argv[2]
+GLib.set_prgname(application)
+window = Gtk.Window(title=application)
+window.set_default_size(600, 400)
+state = {'copied': False}
+def hide():
+    window.hide()
+    return False
+def copy():
+    Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(text, -1)
+    print('copied', flush=True)
+    GLib.timeout_add(1500, hide)
+    return False
+def activated(*_):
+    if window.is_active() and not state['copied']:
+        state['copied'] = True
+        GLib.timeout_add(700, copy)
+window.connect('notify::is-active', activated)
+window.connect('destroy', Gtk.main_quit)
+window.show_all()
+Gtk.main()
+)";
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// The clips the application stored: their text with the id and name of their source ("-" for
+// none), read from its store file.
+QStringList storedClips(const ApplicationRun& run) {
+    QDirIterator files(run.home().path(), {QStringLiteral("Clipboard.store")},
+                       QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    if (!files.hasNext()) {
+        return {};
+    }
+    const QString path = files.next();
+    QStringList clips;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (database.open()) {
+            QSqlQuery query(database);
+            query.exec(
+                QStringLiteral("SELECT inlineText, sourceBundleID, sourceAppName FROM clips"));
+            while (query.next()) {
+                const auto or_ = [&](int column) {
+                    return query.value(column).isNull() ? QStringLiteral("-")
+                                                        : query.value(column).toString();
+                };
+                clips << or_(0) + u'\t' + or_(1) + u'\t' + or_(2);
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return clips;
+}
+
+// On GNOME every copy made in a Wayland window reaches the application through XWayland, whose
+// clipboard the shell itself holds for it: the copy is named after the GTK application whose
+// window was active as it came (the accessibility bus tells), never after the shell, and the
+// exclusion list holds for it.
+TEST_F(GnomeSessionRun, ACopyInAWaylandWindowIsJudgedByTheApplicationWhoseWindowWasActive) {
+    if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) ||
+        QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import gi; gi.require_version('Gtk', '3.0')")}) != 0) {
+        GTEST_SKIP() << "no accessibility bus or no GTK for Python (scripts/setup installs them)";
+    }
+    const QString excluded = QStringLiteral("org.qelvoran.GizliKasa");
+    const QString other = QStringLiteral("org.qelvoran.Defter");
+    const QString secret = QStringLiteral("gizli parola 4711");
+    const QString note = QStringLiteral("defterden bir not");
+    m_run->options().settings = [&](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+        settings.clipboardExcludedBundleIDs = {excluded};
+    };
+    // The notebook has a desktop entry, which names it.
+    ASSERT_TRUE(QDir().mkpath(m_run->home().dataHome() + QStringLiteral("/applications")));
+    {
+        QFile entry(m_run->home().dataHome() + QStringLiteral("/applications/") + other +
+                    QStringLiteral(".desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Defter\nExec=defter\n");
+    }
+    // The session's accessibility bus, as a GNOME session has it.
+    QProcess accessibilityBus;
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : m_session->environment()) {
+            environment.insert(name, value);
+        }
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           m_run->sessionBus().address());
+        accessibilityBus.setProcessEnvironment(environment);
+    }
+    endWithThisProcess(accessibilityBus);
+    accessibilityBus.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                           {QStringLiteral("--launch-immediately")});
+    ASSERT_TRUE(waitUntil([&] {
+        return m_bus.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value();
+    })) << "the accessibility bus did not start";
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    const auto paneTexts = [&] {
+        QStringList texts;
+        for (const QString& entry : visibleTextEntries(*m_run)) {
+            if (entry.section(QLatin1Char('\t'), 0, 0) == QStringLiteral("band.clipboard")) {
+                texts << entry.section(QLatin1Char('\t'), 5);
+            }
+        }
+        return texts;
+    };
+    ASSERT_EQ(m_run->activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil(
+        [&] { return paneTexts().contains(QStringLiteral("Henüz kopyalanan bir şey yok")); },
+        30'000))
+        << qPrintable(visibleTextEntries(*m_run).join(u'\n'));
+
+    // The excluded application copies in its window, then another application in its own: the
+    // later copy in the history shows that the first has been judged (copies are read in order).
+    GtkCopier keeper(m_session->environment(), m_run->sessionBus().address(), excluded, secret);
+    ASSERT_TRUE(waitUntil([&] { return keeper.hasCopied() || keeper.hasEnded(); }, 30'000));
+    ASSERT_TRUE(keeper.hasCopied()) << qPrintable(keeper.errors());
+    GtkCopier notebook(m_session->environment(), m_run->sessionBus().address(), other, note);
+    ASSERT_TRUE(waitUntil([&] { return notebook.hasCopied() || notebook.hasEnded(); }, 30'000));
+    ASSERT_TRUE(notebook.hasCopied()) << qPrintable(notebook.errors());
+    ASSERT_TRUE(waitUntil([&] { return paneTexts().contains(note); }, 10'000))
+        << qPrintable(visibleTextEntries(*m_run).join(u'\n'));
+    EXPECT_FALSE(paneTexts().contains(secret)) << "the excluded application's copy was recorded";
+
+    QStringList stored;
+    ASSERT_TRUE(waitUntil([&] {
+        stored = storedClips(*m_run);
+        return std::ranges::any_of(stored,
+                                   [&](const QString& clip) { return clip.startsWith(note); });
+    })) << qPrintable(stored.join(u'\n'))
+        << " in " << qPrintable(m_run->home().path());
+    EXPECT_TRUE(stored.contains(note + u'\t' + other + QStringLiteral("\tDefter")))
+        << qPrintable(stored.join(u'\n'));
+    for (const QString& clip : stored) {
+        EXPECT_FALSE(clip.contains(secret)) << qPrintable(clip);
+        EXPECT_FALSE(clip.contains(QStringLiteral("GNOME Shell"))) << qPrintable(clip);
+    }
+    endGently(accessibilityBus);
 }
 
 TEST_F(GnomeSessionRun, KeepAwakeHoldsAnInhibitorTheSessionManagerListsUntilItStops) {

@@ -24,6 +24,7 @@
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AtspiAccessibleApplications.h"
 #include "Platform/Accessibility/WaylandWindows.h"
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/AudioDevices/AudioDevices.h"
@@ -49,7 +50,28 @@
 #include "Platform/Workspace/XdgWorkspace.h"
 #include "SystemMonitorUI/SystemMonitorModuleRegistration.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+
 namespace orvel {
+
+namespace {
+
+// In GNOME Shell's Wayland session only the accessibility bus tells whose Wayland window is in
+// front; followed from the first notch on, for the process's life. Null elsewhere.
+AccessibleApplications* accessibleApplications() {
+    static AccessibleApplications* applications = []() -> AccessibleApplications* {
+        const DesktopSession& session = DesktopSession::current();
+        if (!session.isWayland() || session.desktop != DesktopSession::Desktop::gnome) {
+            return nullptr;
+        }
+        return new AtspiAccessibleApplications(QDBusConnection::sessionBus(), QtScheduler::shared(),
+                                               QCoreApplication::applicationPid());
+    }();
+    return applications;
+}
+
+} // namespace
 
 std::vector<NotchModuleFactory> standardNotchModules(ClipboardStoreOpening openClipboardStore) {
     // One factory per id of `notchModuleIDs`, in its order (NotchModuleListTests fails when the
@@ -87,7 +109,8 @@ std::vector<NotchModuleFactory> standardNotchModules(ClipboardStoreOpening openC
         modules.push_back(clipboardModuleFactory(
             std::move(openClipboardStore), std::move(clipboard), std::move(clipboardReader),
             std::make_shared<X11ClipboardDesktop>(
-                Accessibility::shared(), RunningApplications::shared(), WaylandWindows::shared())));
+                Accessibility::shared(), RunningApplications::shared(), WaylandWindows::shared(),
+                accessibleApplications())));
     }
     modules.push_back(weatherModuleFactory());
     modules.push_back(bluetoothModuleFactory());
