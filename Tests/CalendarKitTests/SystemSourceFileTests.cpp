@@ -244,25 +244,17 @@ TEST(SystemSourceGoingAway, EndsTheReadUnderWayAtOnce) {
     ManualScheduler scheduler;
     const QDir folder(ICalendarEventStore::defaultFolder());
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    QStringList days;
-    for (int day = 1; day <= 31; ++day) {
-        days.append(QString::number(day));
-    }
-    QStringList sixty;
-    for (int value = 0; value < 60; ++value) {
-        sixty.append(QString::number(value));
-    }
-    // Series that name every second of every day: each costs a read all a file may spend.
+    // Plain weekly series from 1900, each counted from its start (a COUNT), so that each steps
+    // through the six thousand weeks before the window: each file costs a read all a file may
+    // spend.
     QString series;
-    for (int index = 0; index < 20; ++index) {
-        series += QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTART:20200101T000000Z\n"
-                                 "RRULE:FREQ=MONTHLY;BYMONTHDAY=%2;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,"
-                                 "11,12,13,14,15,16,17,18,19,20,21,22,23;BYMINUTE=%3;BYSECOND=%3\n"
-                                 "END:VEVENT\n")
-                      .arg(index)
-                      .arg(days.join(QLatin1Char(',')), sixty.join(QLatin1Char(',')));
+    for (int index = 0; index < 400; ++index) {
+        series += QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTART:19000101T090000Z\nDURATION:PT1H\n"
+                                 "RRULE:FREQ=WEEKLY;COUNT=100000\nEND:VEVENT\n")
+                      .arg(index);
     }
-    for (const char* name : {"a.ics", "b.ics", "c.ics", "d.ics", "e.ics", "f.ics"}) {
+    for (const char* name : {"a.ics", "b.ics", "c.ics", "d.ics", "e.ics", "f.ics", "g.ics", "h.ics",
+                             "i.ics", "j.ics", "k.ics", "l.ics"}) {
         QFile file(folder.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(vcalendar(series).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8());
