@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -44,6 +45,8 @@ public:
         QString resourceClass;
         QString resourceName;
         qint64 processID = 0;
+        // Whether the window is an X11 one (an XWayland client's), not a Wayland client's.
+        bool isX11 = false;
         friend bool operator==(const Application&, const Application&) = default;
     };
     using Told = std::function<void(std::optional<Application>)>;
@@ -54,10 +57,66 @@ public:
         assertInterfaceThread();
         done(std::nullopt);
     }
+    // Starts or stops following which window the desktop makes active, as it does so, so that
+    // applicationActiveAt() can tell a moment just past.
+    virtual void followActivations(bool following) {
+        assertInterfaceThread();
+        static_cast<void>(following);
+    }
+    // The application whose window was active at `when` (milliseconds since the epoch, on the
+    // system clock): the window in front now may have come forward after that moment, when the
+    // one that was active closed. Does not block, like activeApplication(); none where no window
+    // was active then or the desktop cannot tell. Where activations are not followed, the window
+    // in front now.
+    virtual void applicationActiveAt(std::int64_t when, Told done) {
+        static_cast<void>(when);
+        activeApplication(std::move(done));
+    }
 
     // The session's: null in an X11 session, where every window is an X11 one; KWin's on KDE
     // Plasma; one that cannot place elsewhere.
     static WaylandWindows* shared();
+};
+
+// The windows a desktop made active, each with the moment it did (milliseconds since the epoch,
+// on the system clock); the latest `kept` are kept. Tells which one was active at a moment just
+// past, however late the telling of each activation arrived.
+class ActivationHistory {
+public:
+    static constexpr qsizetype kept = 64;
+
+    // `application` is active from `since` on; none: no window is. A `since` of 0: since before
+    // the history began.
+    void record(std::int64_t since, std::optional<WaylandWindows::Application> application) {
+        qsizetype at = m_entries.size();
+        while (at > 0 && m_entries.at(at - 1).since > since) {
+            --at;
+        }
+        m_entries.insert(at, Entry{since, std::move(application)});
+        if (m_entries.size() > kept) {
+            m_entries.removeFirst();
+        }
+    }
+    // The application active at `when`: the latest activation at or before it, none where it
+    // was no window; unknown (the outer none) where the history does not reach back that far.
+    [[nodiscard]] std::optional<std::optional<WaylandWindows::Application>>
+    at(std::int64_t when) const {
+        for (qsizetype index = m_entries.size() - 1; index >= 0; --index) {
+            if (m_entries.at(index).since <= when) {
+                return m_entries.at(index).application;
+            }
+        }
+        return std::nullopt;
+    }
+    [[nodiscard]] bool isEmpty() const { return m_entries.isEmpty(); }
+    void clear() { m_entries.clear(); }
+
+private:
+    struct Entry {
+        std::int64_t since = 0;
+        std::optional<WaylandWindows::Application> application;
+    };
+    QList<Entry> m_entries;
 };
 
 // A desktop that lets no application place its Wayland windows.
@@ -103,6 +162,20 @@ public:
         assertInterfaceThread();
         done(m_application);
     }
+    // From the activations the test recorded, where it recorded any; else the one in front.
+    void applicationActiveAt(std::int64_t when, Told done) override {
+        assertInterfaceThread();
+        if (m_activations.isEmpty()) {
+            done(m_application);
+            return;
+        }
+        done(m_activations.at(when).value_or(std::nullopt));
+    }
+    // `application` made active at `since`; it is in front from then on.
+    void activate(std::int64_t since, std::optional<Application> application) {
+        m_activations.record(since, application);
+        m_application = std::move(application);
+    }
 
     void setActiveWindow(std::optional<QRect> frame) { m_active = frame; }
     void setActiveApplication(std::optional<Application> application) {
@@ -114,6 +187,7 @@ public:
 private:
     std::optional<QRect> m_active;
     std::optional<Application> m_application;
+    ActivationHistory m_activations;
     QList<QList<ScreenTarget>> m_requests;
 };
 
