@@ -68,7 +68,7 @@ void X11ClipboardDesktop::waylandCopySource(std::optional<std::int64_t> offeredA
     }
     // The window active as the copy was offered: the one in front when the answer comes may
     // have come forward since, the copier's window having closed.
-    m_waylandWindows->applicationActiveAt(*offeredAt, namedWaylandApplication(std::move(done)));
+    m_waylandWindows->applicationCopiedAt(*offeredAt, namedWaylandApplication(std::move(done)));
 }
 
 void X11ClipboardDesktop::followWaylandCopies(bool following) {

@@ -22,23 +22,26 @@ WaylandWindows::Application window(const QString& appID, qint64 pid, bool isX11 
     return WaylandWindows::Application{appID, appID, appID, pid, isX11};
 }
 
-// KWin tells each activation with its moment; a copy is credited by the moment it was offered,
-// whichever window KWin has brought forward since (the copier's window closed at once). A copy
-// offered while an X11 window or this process's own was active names no application: it did not
-// come through XWayland, so it was not made in that window (a script's wl-copy, a password
-// manager clearing its copy, a synced copy).
+// KWin tells each activation with its moment, and each window that goes away; a copy is credited
+// by the moment its offer arrived, whichever window KWin has brought forward since. An
+// application that hides its window as it copies has done so before its offer arrives: the window
+// active a moment before, gone since, made the copy. A copy offered while an X11 window or this
+// process's own was active names no application: it did not come through XWayland, so it was not
+// made in that window (a script's wl-copy, a password manager clearing its copy, a synced copy).
 TEST(KWinCopySource, ACopyIsCreditedToTheWaylandWindowActiveWhenItWasOffered) {
     InProcessAccessibility accessibility;
     InProcessRunningApplications applications;
     InProcessWaylandWindows windows;
     X11ClipboardDesktop desktop(accessibility, applications, &windows);
     const qint64 own = QCoreApplication::applicationPid();
-    windows.activate(0, window(QStringLiteral("org.example.Editor"), 100));
-    windows.activate(1000, window(QStringLiteral("org.example.Secrets"), 200));
-    windows.activate(2000, window(QStringLiteral("xterm"), 300, true));
+    windows.activate(0, window(QStringLiteral("org.example.Editor"), 100), QStringLiteral("e"));
+    windows.activate(1000, window(QStringLiteral("org.example.Secrets"), 200), QStringLiteral("s"));
+    windows.windowGone(1995, QStringLiteral("s"));
+    windows.activate(1995, std::nullopt);
+    windows.activate(2000, window(QStringLiteral("xterm"), 300, true), QStringLiteral("x"));
     windows.activate(3000, std::nullopt);
-    windows.activate(4000, window(QStringLiteral("orvel"), own));
-    windows.activate(5000, window(QStringLiteral("org.example.Editor"), 100));
+    windows.activate(4000, window(QStringLiteral("orvel"), own), QStringLiteral("o"));
+    windows.activate(5000, window(QStringLiteral("org.example.Editor"), 100), QStringLiteral("e"));
 
     const struct {
         const char* name;
@@ -46,8 +49,12 @@ TEST(KWinCopySource, ACopyIsCreditedToTheWaylandWindowActiveWhenItWasOffered) {
         std::optional<QString> source;
     } cases[] = {
         {"before any other", 500, QStringLiteral("org.example.Editor")},
-        {"the window that closed since", 1500, QStringLiteral("org.example.Secrets")},
+        {"the window active then", 1500, QStringLiteral("org.example.Secrets")},
         {"at the moment it came forward", 1000, QStringLiteral("org.example.Secrets")},
+        {"just after a switch: the new window, the old one still there", 1100,
+         QStringLiteral("org.example.Secrets")},
+        {"its window hid as it copied, an X11 window in front by the offer", 2010,
+         QStringLiteral("org.example.Secrets")},
         {"an X11 window was active", 2500, std::nullopt},
         {"no window was active", 3500, std::nullopt},
         {"this process's window was active", 4500, std::nullopt},

@@ -406,21 +406,23 @@ TEST(KWinClipboardHistory, ACopyIsJudgedByTheApplicationItWasMadeIn) {
                 << qPrintable(texts().join(u'\n'));
         }
 
-        // Then a Wayland window is in front, and a Wayland client copies there.
+        // Then a Wayland window is in front, and its application copies there once it is the
+        // window in front, as a user copies in it, and hides the window in the same moment (as
+        // a password manager does once it has copied): KWin hands the front back to the X11
+        // window before Orvel can have asked it anything, and the copy is still the hidden
+        // window's.
         auto waylandEnvironment = session.environment();
         waylandEnvironment.append(
             {QStringLiteral("ORVEL_TEST_WINDOW_APPLICATION"), waylandApplication});
-        {
-            WaylandClientWindow waylandWindow(waylandEnvironment,
-                                              QStringLiteral("Wayland düzenleyicisi"));
-            ASSERT_TRUE(waylandWindow.isShown());
-            // Copied while it is the window in front, as a user copies in it.
-            ASSERT_TRUE(waitUntil([&] { return waylandWindow.hasBeenActive(); }, 5000));
-            ASSERT_TRUE(wlCopy(session, waylandCopy));
-            // The window closes at once after the copy, as an application that hides its window
-            // once it has copied: KWin hands the front back to the X11 window, likely before
-            // Orvel has judged the copy, which is still the closed window's.
-        }
+        waylandEnvironment.append({QStringLiteral("ORVEL_TEST_WINDOW_COPY"), waylandCopy});
+        waylandEnvironment.append({QStringLiteral("ORVEL_TEST_WINDOW_HIDE_AFTER_COPY"), "1"});
+        WaylandClientWindow waylandWindow(waylandEnvironment,
+                                          QStringLiteral("Wayland düzenleyicisi"));
+        ASSERT_TRUE(waylandWindow.isShown());
+        ASSERT_TRUE(waitUntil([&] { return waylandWindow.hasCopied(); }, 5000));
+        ASSERT_TRUE(waylandWindow.hasBeenActive());
+        ASSERT_TRUE(waitUntil([&] { return wlPaste(session) == waylandCopy; }, 5000))
+            << "the Wayland copy is the selection";
         if (each.recorded.contains(waylandCopy)) {
             ASSERT_TRUE(waitUntil([&] { return paneSays(waylandCopy); }, 5000))
                 << qPrintable(texts().join(u'\n'));

@@ -51,14 +51,25 @@ public:
                               "<arg type=\"d\" direction=\"in\"/><arg type=\"b\" direction=\"in\"/>"
                               "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
                               "<arg type=\"s\" direction=\"in\"/><arg type=\"d\" direction=\"in\"/>"
-                              "<arg type=\"b\" direction=\"in\"/>"
+                              "<arg type=\"b\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+                              "</method><method name=\"gone\">"
+                              "<arg type=\"d\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
                               "</method></interface>")
             .arg(answerInterface);
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == answerInterface && message.member() == QStringLiteral("gone") &&
+            message.arguments().size() >= 2) {
+            const QVariantList arguments = message.arguments();
+            if (message.isReplyRequired()) {
+                connection.send(message.createReply());
+            }
+            m_owner->recordGone(qRound64(arguments[0].toDouble()), arguments[1].toString());
+            return true;
+        }
         if (message.interface() == answerInterface &&
-            message.member() == QStringLiteral("activated") && message.arguments().size() >= 7) {
+            message.member() == QStringLiteral("activated") && message.arguments().size() >= 8) {
             const QVariantList arguments = message.arguments();
             std::optional<Application> application;
             if (arguments[1].toBool()) {
@@ -71,7 +82,8 @@ public:
             }
             // Taken in at once, in the order KWin told them: a question answered after a later
             // message from KWin finds it in.
-            m_owner->recordActivation(qRound64(arguments[0].toDouble()), std::move(application));
+            m_owner->recordActivation(qRound64(arguments[0].toDouble()), std::move(application),
+                                      arguments[7].toString());
             return true;
         }
         if (message.interface() == answerInterface &&
@@ -229,11 +241,18 @@ function isX11(w) {
 function tell(since, w) {
   callDBus("%1", "%2", "%3", "activated", since, w ? true : false,
            w ? String(w.desktopFileName || "") : "", w ? String(w.resourceClass || "") : "",
-           w ? String(w.resourceName || "") : "", w ? w.pid : 0, w ? isX11(w) : false);
+           w ? String(w.resourceName || "") : "", w ? w.pid : 0, w ? isX11(w) : false,
+           w ? String(w.internalId) : "");
+}
+function gone(w) {
+  if (w) callDBus("%1", "%2", "%3", "gone", Date.now(), String(w.internalId));
 }
 const activated = workspace.windowActivated !== undefined ? workspace.windowActivated
                                                           : workspace.clientActivated;
 activated.connect(function (w) { tell(Date.now(), w); });
+(workspace.windowRemoved !== undefined ? workspace.windowRemoved
+                                       : workspace.clientRemoved).connect(gone);
+if (workspace.clientMinimized !== undefined) workspace.clientMinimized.connect(gone);
 tell(0, workspace.activeWindow !== undefined ? workspace.activeWindow : workspace.activeClient);
 })();
 )")
@@ -305,13 +324,20 @@ void KWinWaylandWindows::unloadActivationScript() {
     m_activationPlugin.clear();
 }
 
+void KWinWaylandWindows::recordGone(std::int64_t at, const QString& window) {
+    if (m_following) {
+        m_activations.recordGone(at, window);
+    }
+}
+
 void KWinWaylandWindows::recordActivation(std::int64_t since,
-                                          std::optional<Application> application) {
+                                          std::optional<Application> application,
+                                          const QString& window) {
     if (!m_following) {
         return;
     }
     const bool first = m_activations.isEmpty();
-    m_activations.record(since, std::move(application));
+    m_activations.record(since, std::move(application), window);
     if (first) {
         // KWin has read the script: its file is no longer needed.
         if (!m_activationFile.isEmpty()) {
@@ -327,7 +353,7 @@ void KWinWaylandWindows::recordActivation(std::int64_t since,
     }
 }
 
-void KWinWaylandWindows::applicationActiveAt(std::int64_t when, Told done) {
+void KWinWaylandWindows::applicationCopiedAt(std::int64_t when, Told done) {
     assertInterfaceThread();
     if (!m_following) {
         activeApplication(std::move(done));
@@ -347,7 +373,7 @@ void KWinWaylandWindows::applicationActiveAt(std::int64_t when, Told done) {
 
 void KWinWaylandWindows::answerAt(std::int64_t when, Told done) {
     if (!m_activations.isEmpty()) {
-        done(m_activations.at(when).value_or(std::nullopt));
+        done(m_activations.copiedAt(when).value_or(std::nullopt));
         return;
     }
     if (!m_following || m_activationPlugin.isEmpty()) {

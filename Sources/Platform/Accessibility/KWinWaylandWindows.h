@@ -19,8 +19,9 @@ namespace orvel {
 // in front is left alone when it is one of this process's (the notch), a panel or the desktop.
 //
 // Which window was active when: while activations are followed, one script stays loaded that
-// tells this process of each window KWin makes active, with KWin's clock reading as it does, and
-// of the one active as it starts (since before the history). A question for a moment is answered
+// tells this process of each window KWin makes active, with KWin's clock reading as it does, of
+// the one active as it starts (since before the history), and of each window closed, hidden or
+// minimised (KWin 5; KWin 6 tells of closed and hidden ones). A question for a moment is answered
 // once KWin has answered a ping sent after it: every activation KWin told before that has arrived
 // by then, as one sender's messages arrive in order. A KWin that comes back on the bus (it
 // restarted) gets the script again, and the history starts anew.
@@ -36,10 +37,11 @@ public:
     // Through a script likewise, which calls back with KWin's active window's names and process.
     void activeApplication(Told done) override;
     void followActivations(bool following) override;
-    void applicationActiveAt(std::int64_t when, Told done) override;
+    void applicationCopiedAt(std::int64_t when, Told done) override;
 
     // The script that follows activations, telling the object `path` of `service` of each
-    // ("activated" since, present, desktopFileName, resourceClass, resourceName, pid, isX11).
+    // ("activated" since, present, desktopFileName, resourceClass, resourceName, pid, isX11,
+    // window id) and of each window that goes away ("gone" at, window id).
     [[nodiscard]] static QString activationScript(const QString& service, const QString& path);
 
     // The script that answers `request` at the object `path` of `service` with ("active"
@@ -64,7 +66,9 @@ private:
     void loadAndRun(const QString& file, const QString& plugin, std::function<void()> failed);
     void loadActivationScript();
     void unloadActivationScript();
-    void recordActivation(std::int64_t since, std::optional<Application> application);
+    void recordActivation(std::int64_t since, std::optional<Application> application,
+                          const QString& window);
+    void recordGone(std::int64_t at, const QString& window);
     void answerAt(std::int64_t when, Told done);
 
     QDBusConnection m_bus;
