@@ -460,7 +460,9 @@ TEST(KWinClipboardHistory, AWaylandCopyIsNotCreditedToTheX11WindowInFront) {
     options.settings = [&](Settings& settings) {
         settings.interfaceLanguage = InterfaceLanguage::turkish;
         settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
-        settings.clipboardExcludedBundleIDs = {x11Application};
+        // Under both names it goes by (as X11 and as KWin spell its class), so that the
+        // exclusion would catch whatever it is credited with.
+        settings.clipboardExcludedBundleIDs = {x11Application, x11Application.toLower()};
     };
     ApplicationRun run(options);
     ASSERT_TRUE(run.isReady()) << qPrintable(run.failure());
