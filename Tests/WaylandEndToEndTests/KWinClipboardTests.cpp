@@ -507,5 +507,56 @@ TEST(KWinClipboardHistory, AWaylandCopyIsNotCreditedToTheX11WindowInFront) {
     EXPECT_EQ(run.stop(), 0);
 }
 
+// A copy too large for the history is said once in the clipboard's pane of the running
+// application, and no more once a later copy is kept.
+TEST(KWinClipboardHistory, ACopyTooLargeToKeepIsSaidOnceInThePane) {
+    if (!hasWlClipboard()) {
+        GTEST_SKIP() << "wl-clipboard is not installed";
+    }
+    const QString note = QStringLiteral("Son kopya kaydedilmedi: saklanamayacak kadar büyük");
+    ApplicationRun::Options options;
+    options.program = QStringLiteral(ORVEL_APP_PATH);
+    options.display = false;
+    options.settings = [](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+    };
+    ApplicationRun run(options);
+    ASSERT_TRUE(run.isReady()) << qPrintable(run.failure());
+    KWinSession session(run.sessionBus().address(), clipboardScreen);
+    ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
+    run.options().environment = session.environment();
+    run.options().environment.append(
+        {QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")});
+    run.options().unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+    ASSERT_TRUE(run.start()) << qPrintable(run.failure());
+
+    const auto texts = [&] { return run.stateEntries(QStringLiteral("visibleTexts")); };
+    const auto timesSaid = [&](const QString& text) {
+        return std::ranges::count_if(texts(), [&](const QString& entry) {
+            return entry.section(QLatin1Char('\t'), 0, 0) == QStringLiteral("band.clipboard") &&
+                   entry.section(QLatin1Char('\t'), 5) == text;
+        });
+    };
+    ASSERT_EQ(run.activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil(
+        [&] { return timesSaid(QStringLiteral("Henüz kopyalanan bir şey yok")) == 1; }, 30'000))
+        << qPrintable(texts().join(u'\n'));
+
+    // Past the most one clip may bring (50 MiB), twice.
+    for (int copy = 0; copy < 2; ++copy) {
+        ASSERT_TRUE(wlCopyBytes(session, QByteArray(60 * 1024 * 1024, char('a' + copy))));
+        ASSERT_TRUE(waitUntil([&] { return timesSaid(note) > 0; }, 10'000))
+            << qPrintable(texts().join(u'\n'));
+    }
+    EXPECT_EQ(timesSaid(note), 1);
+    ASSERT_TRUE(wlCopy(session, QStringLiteral("küçük kopya")));
+    ASSERT_TRUE(waitUntil([&] { return timesSaid(QStringLiteral("küçük kopya")) == 1; }, 5000))
+        << qPrintable(texts().join(u'\n'));
+    EXPECT_TRUE(waitUntil([&] { return timesSaid(note) == 0; }, 5000));
+    EXPECT_EQ(run.stop(), 0);
+}
+
 } // namespace
 } // namespace orvel::testsupport
