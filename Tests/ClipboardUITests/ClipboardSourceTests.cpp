@@ -55,6 +55,7 @@ TEST(KWinCopySource, ACopyIsCreditedToTheWaylandWindowActiveWhenItWasOffered) {
          QStringLiteral("org.example.Secrets")},
         {"its window hid as it copied, an X11 window in front by the offer", 2010,
          QStringLiteral("org.example.Secrets")},
+        {"the next offer after it: the gone window gave its one", 2020, std::nullopt},
         {"an X11 window was active", 2500, std::nullopt},
         {"no window was active", 3500, std::nullopt},
         {"this process's window was active", 4500, std::nullopt},

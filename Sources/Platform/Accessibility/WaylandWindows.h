@@ -122,23 +122,45 @@ public:
         return m_entries.at(index).application;
     }
     // The application a copy whose offer arrived at `offeredAt` was made in: the one active
-    // then, unless a window active within `offerDelay` before went away by a moment after (the
-    // latest such). An application that hides or closes its window as it copies does so before
-    // its copy's offer arrives, and the window then in front never made it; a window the user
-    // merely left is still there.
+    // then, unless a window active within `offerDelay` before went away by a moment after and no
+    // other offer arrived since it went (the latest such). An application that hides or closes
+    // its window as it copies does so before its copy's offer arrives, and the window then in
+    // front never made it; a window the user merely left is still there, and a window gone gave
+    // at most the first offer after it went. Keeps the offer's moment for the next question.
     [[nodiscard]] std::optional<std::optional<WaylandWindows::Application>>
-    copiedAt(std::int64_t offeredAt) const {
+    copiedAt(std::int64_t offeredAt) {
+        const auto answer = madeAt(offeredAt);
+        m_offers.append(offeredAt);
+        if (m_offers.size() > kept) {
+            m_offers.removeFirst();
+        }
+        return answer;
+    }
+    [[nodiscard]] bool isEmpty() const { return m_entries.isEmpty(); }
+    void clear() {
+        m_entries.clear();
+        m_gone.clear();
+        m_offers.clear();
+    }
+
+private:
+    [[nodiscard]] std::optional<std::optional<WaylandWindows::Application>>
+    madeAt(std::int64_t offeredAt) const {
         const qsizetype now = entryAt(offeredAt);
         if (now < 0) {
             return std::nullopt;
         }
         for (qsizetype index = now; index >= 0; --index) {
             const Entry& entry = m_entries.at(index);
+            const auto wentJustBefore = [&](const Gone& gone) {
+                return gone.window == entry.window && gone.at >= entry.since &&
+                       gone.at <= offeredAt + offerDelay &&
+                       std::ranges::none_of(m_offers, [&](std::int64_t offer) {
+                           return offer >= gone.at && offer < offeredAt;
+                       });
+            };
             if (entry.application && !entry.window.isEmpty() &&
-                std::ranges::any_of(m_gone, [&](const Gone& gone) {
-                    return gone.window == entry.window && gone.at >= entry.since &&
-                           gone.at <= offeredAt + offerDelay;
-                })) {
+                std::ranges::any_of(m_gone, wentJustBefore)) {
                 return entry.application;
             }
             if (entry.since <= offeredAt - offerDelay) {
@@ -147,13 +169,6 @@ public:
         }
         return m_entries.at(now).application;
     }
-    [[nodiscard]] bool isEmpty() const { return m_entries.isEmpty(); }
-    void clear() {
-        m_entries.clear();
-        m_gone.clear();
-    }
-
-private:
     [[nodiscard]] qsizetype entryAt(std::int64_t when) const {
         for (qsizetype index = m_entries.size() - 1; index >= 0; --index) {
             if (m_entries.at(index).since <= when) {
@@ -174,6 +189,8 @@ private:
     };
     QList<Entry> m_entries;
     QList<Gone> m_gone;
+    // The moments of the offers asked about.
+    QList<std::int64_t> m_offers;
 };
 
 // A desktop that lets no application place its Wayland windows.
