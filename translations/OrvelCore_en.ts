@@ -2359,6 +2359,10 @@ https://meet.google.com/orv-elde-bug
         <translation>Copies made in Wayland windows arrive late: only once an X11 window gets the keyboard</translation>
     </message>
     <message>
+        <source>Son kopya kaydedilmedi: saklanamayacak kadar büyük</source>
+        <translation>The last copy was not recorded: too large to keep</translation>
+    </message>
+    <message>
         <source>yapıştır</source>
         <translation>paste</translation>
     </message>

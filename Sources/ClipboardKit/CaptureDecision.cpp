@@ -108,12 +108,25 @@ QString lastPathComponent(const QString& path) {
     return path.mid(slash + 1, end - slash - 1);
 }
 
+bool isExcludedApplication(const QString& bundleID, const QSet<QString>& excludedBundleIDs) {
+    if (bundleID.isEmpty()) {
+        return false;
+    }
+    if (excludedBundleIDs.contains(bundleID)) {
+        return true;
+    }
+    return std::ranges::any_of(excludedBundleIDs, [&bundleID](const QString& excluded) {
+        return excluded.compare(bundleID, Qt::CaseInsensitive) == 0;
+    });
+}
+
 ClipboardCaptureDecision captureDecision(const PasteboardSnapshot& snapshot,
                                          const QSet<QString>& excludedBundleIDs, bool isPaused) {
     if (snapshot.types.intersects(ClipboardPrivacyType::all())) {
         return ClipboardCaptureDecision::skip(ClipboardSkipReason::concealed());
     }
-    if (snapshot.frontmostBundleID && excludedBundleIDs.contains(*snapshot.frontmostBundleID)) {
+    if (snapshot.frontmostBundleID &&
+        isExcludedApplication(*snapshot.frontmostBundleID, excludedBundleIDs)) {
         return ClipboardCaptureDecision::skip(
             ClipboardSkipReason::excludedApplication(*snapshot.frontmostBundleID));
     }

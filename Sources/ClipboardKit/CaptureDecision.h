@@ -83,6 +83,13 @@ struct ClipboardCaptureDecision {
 };
 std::size_t qHash(const ClipboardCaptureDecision& decision, std::size_t seed = 0) noexcept;
 
+// Whether `bundleID` names one of the excluded applications: a desktop entry id where the
+// application has an entry, else its window class, and one application is spelt alike on every
+// route only up to letter case (an X11 window's class as the program sets it, KWin's in lower
+// case), so the two are compared without case.
+[[nodiscard]] bool isExcludedApplication(const QString& bundleID,
+                                         const QSet<QString>& excludedBundleIDs);
+
 // Whether and as what to record a copy. Pure: sees only its arguments.
 [[nodiscard]] ClipboardCaptureDecision captureDecision(const PasteboardSnapshot& snapshot,
                                                        const QSet<QString>& excludedBundleIDs,

@@ -255,6 +255,7 @@ void ClipboardRecorder::finishCapture(qint64 count, CapturedCopy copy) {
         m_lastChangeCount = count;
         qCInfo(lcClipboard).noquote()
             << QStringLiteral("kopya bir klibin sınırından büyük, kaydedilmedi");
+        emit passedOverTooLarge();
         return;
     }
     if (copy.failure == PasteboardReadFailure::alreadyRead) {

@@ -112,6 +112,8 @@ signals:
     void recorded(const ClipboardInsertion& insertion);
     // The store could not be opened: said once.
     void storeUnavailable();
+    // A copy was passed over unrecorded, being more than one clip may bring: said once per copy.
+    void passedOverTooLarge();
 
 private:
     struct CapturedCopy;

@@ -2,6 +2,7 @@
 
 #include "ClipboardUI/FrontApplication.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,16 @@ public:
     // the desktop has answered, and none where the desktop cannot tell.
     using ApplicationTold = std::function<void(std::optional<FrontApplication>)>;
     virtual void activeWaylandApplication(ApplicationTold done) { done(std::nullopt); }
+    // The application whose Wayland window was active when a copy that did not come through
+    // XWayland was offered, at `offeredAt` (milliseconds since the epoch; none: the window in
+    // front now). Never an X11 window's or this process's own: such a copy was not made there.
+    virtual void waylandCopySource(std::optional<std::int64_t> offeredAt, ApplicationTold done) {
+        static_cast<void>(offeredAt);
+        activeWaylandApplication(std::move(done));
+    }
+    // While copies are recorded, the desktop follows which window is active, for
+    // waylandCopySource().
+    virtual void followWaylandCopies(bool following) { static_cast<void>(following); }
     // Whether synthetic keystrokes may be sent.
     [[nodiscard]] virtual bool isTrusted() = 0;
     // Told whether the paste shortcut reached the target's window.

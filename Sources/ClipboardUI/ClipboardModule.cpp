@@ -61,12 +61,13 @@ ClipboardModule::ClipboardModule(ClipboardStoreOpening openStore, Pasteboard& pa
                                          : std::nullopt);
                   };
               // A copy made in a Wayland window is not the X11 clipboard owner's (an X11
-              // application's copy, often long before): it is the application's whose window was
-              // in front as the copy was announced. Otherwise the source is the application that
+              // application's copy, often long before): it is the application's whose Wayland
+              // window was active as the copy was offered, and of no known source when an X11
+              // window was. Otherwise the source is the application that
               // owns the clipboard, whatever window has the focus: a copy made by a terminal
               // command or a password manager in the background comes from them.
               if (m_pasteboard.copyOrigin() == Pasteboard::CopyOrigin::wayland) {
-                  m_desktop->activeWaylandApplication(named);
+                  m_desktop->waylandCopySource(m_pasteboard.copyOfferedAt(), named);
               } else {
                   named(m_desktop->copySource());
               }
@@ -110,12 +111,14 @@ std::optional<FrontApplication> ClipboardModule::frontApplication() {
 
 void ClipboardModule::activate() {
     assertInterfaceThread();
+    m_desktop->followWaylandCopies(true);
     m_recorder.start();
 }
 
 void ClipboardModule::deactivate() {
     assertInterfaceThread();
     m_recorder.stop();
+    m_desktop->followWaylandCopies(false);
 }
 
 void ClipboardModule::setExcludedBundleIDs(const QSet<QString>& ids) {
@@ -156,7 +159,8 @@ ClipboardPaneSnapshot ClipboardModule::paneSnapshot() const {
     ClipboardPaneSnapshot snapshot;
     snapshot.title = m_displayName;
     for (const std::optional<QString>& problem :
-         {m_storeProblem, captureProblem(), m_pasteProblem, captureNote(), lateNote()}) {
+         {m_storeProblem, captureProblem(), m_pasteProblem, m_viewModel->sizeNote(), captureNote(),
+          lateNote()}) {
         if (problem && !snapshot.notices.contains(*problem)) {
             snapshot.notices.append(*problem);
         }
@@ -181,6 +185,7 @@ QWidget* ClipboardModule::expandedView(QWidget* parent) {
     connect(this, &ClipboardModule::storeProblemChanged, view, follow);
     connect(this, &ClipboardModule::pasteProblemChanged, view, follow);
     connect(this, &ClipboardModule::captureNoteChanged, view, follow);
+    connect(m_viewModel.get(), &ClipboardViewModel::sizeNoteChanged, view, follow);
     return view;
 }
 
@@ -201,6 +206,8 @@ QWidget* ClipboardModule::focusedView(QWidget* parent) {
          {&ClipboardModule::pasteProblemChanged, &ClipboardModule::captureNoteChanged}) {
         connect(this, changed, view, [this, view] { view->setNotice(paneNotice()); });
     }
+    connect(m_viewModel.get(), &ClipboardViewModel::sizeNoteChanged, view,
+            [this, view] { view->setNotice(paneNotice()); });
     return view;
 }
 
@@ -238,6 +245,9 @@ std::optional<QString> ClipboardModule::paneNotice() const {
     }
     if (m_pasteProblem) {
         return m_pasteProblem;
+    }
+    if (const std::optional<QString>& sizeNote = m_viewModel->sizeNote()) {
+        return sizeNote;
     }
     return captureNote();
 }

@@ -110,6 +110,14 @@ ClipboardViewModel::ClipboardViewModel(ClipboardRecorder& recorder, Pasteboard& 
         }
     };
     connect(&m_recorder, &ClipboardRecorder::storeUnavailable, this, followUnavailable);
+    // Said once, whatever number of large copies were passed over since the last one kept.
+    connect(&m_recorder, &ClipboardRecorder::passedOverTooLarge, this, [this] {
+        if (!m_sizeNote) {
+            m_sizeNote = localized(texts, QStringLiteral("Son kopya kaydedilmedi: saklanamayacak "
+                                                         "kadar büyük"));
+            emit sizeNoteChanged();
+        }
+    });
     followUnavailable();
     reload();
 }
@@ -266,6 +274,11 @@ void ClipboardViewModel::followChange(bool saved, const std::optional<QString>& 
 
 void ClipboardViewModel::followInsertion(const ClipboardInsertion& insertion) {
     setSaveProblem(insertion.saveProblem);
+    // A later copy was kept: what was said of the large one is past.
+    if (m_sizeNote) {
+        m_sizeNote.reset();
+        emit sizeNoteChanged();
+    }
     applyInsertion(insertion);
 }
 

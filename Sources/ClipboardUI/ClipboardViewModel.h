@@ -88,6 +88,8 @@ public:
 
     // Why the last change could not be saved (the store logs it); none while saving works.
     [[nodiscard]] const std::optional<QString>& saveProblem() const { return m_saveProblem; }
+    // That the last copy was passed over for its size; none once a later copy is recorded.
+    [[nodiscard]] const std::optional<QString>& sizeNote() const { return m_sizeNote; }
 
     // Reads the store again and keeps the selection within the new results. The answer is
     // dropped when the model changed meanwhile (it already follows every change).
@@ -112,6 +114,7 @@ public:
 signals:
     void queryChanged();
     void saveProblemChanged();
+    void sizeNoteChanged();
     void selectedPinboardChanged();
     void selectionChanged();
     void pausedChanged();
@@ -146,6 +149,7 @@ private:
     mutable ClipboardSearchCache m_search;
     mutable std::optional<QList<ClipItem>> m_results;
     std::optional<QString> m_saveProblem;
+    std::optional<QString> m_sizeNote;
     // Counts the changes the model made itself ahead of the store; a read of the history asked
     // before one of them is out of date when it comes back.
     quint64 m_localChanges = 0;

@@ -443,7 +443,14 @@ std::optional<FrontApplication> waylandWindowApplication(const QString& desktopF
                                                          const QString& resourceClass,
                                                          const QString& resourceName,
                                                          qint64 processID) {
-    const auto directories = desktopentries::XdgDirectories::fromEnvironment();
+    return waylandWindowApplication(desktopFileName, resourceClass, resourceName, processID,
+                                    desktopentries::XdgDirectories::fromEnvironment());
+}
+
+std::optional<FrontApplication>
+waylandWindowApplication(const QString& desktopFileName, const QString& resourceClass,
+                         const QString& resourceName, qint64 processID,
+                         const desktopentries::XdgDirectories& directories) {
     std::optional<desktopentries::DesktopEntry> entry;
     const auto entryExists = [&](const QString& candidate) {
         const auto path =
@@ -458,9 +465,17 @@ std::optional<FrontApplication> waylandWindowApplication(const QString& desktopF
         id.chop(int(sizeof(".desktop") - 1));
     }
     if (id.isEmpty() || !entryExists(id)) {
-        const QString byClass = bundleIDForWindowClass(resourceName, resourceClass, entryExists);
-        if (!byClass.isEmpty() && (entry || id.isEmpty())) {
-            id = byClass;
+        // As on the X11 route: the entry that claims the class, then the entry named by it.
+        const std::optional<QString> byStartupClass =
+            entryForStartupClass(resourceClass, directories);
+        if (byStartupClass && entryExists(*byStartupClass)) {
+            id = *byStartupClass;
+        } else {
+            const QString byClass =
+                bundleIDForWindowClass(resourceName, resourceClass, entryExists);
+            if (!byClass.isEmpty() && (entry || id.isEmpty())) {
+                id = byClass;
+            }
         }
     }
     if (id.isEmpty()) {

@@ -59,11 +59,17 @@ struct X11ClipboardOwnership {
                                                                     qint64 processID);
 
 // The application of a Wayland window as the compositor names it: its desktop entry id (the
-// window's app id, else its class matched to an installed entry, else the class itself) and the
-// entry's name. None when the window names nothing.
+// window's app id, else the entry whose StartupWMClass is its class, else its class matched to an
+// installed entry's id, as x11ClipboardOwner() names an X11 window's; else the app id or class
+// itself) and the entry's name. None when the window names nothing.
 [[nodiscard]] std::optional<FrontApplication>
 waylandWindowApplication(const QString& desktopFileName, const QString& resourceClass,
                          const QString& resourceName, qint64 processID);
+// The same with the desktop entries of `directories`.
+[[nodiscard]] std::optional<FrontApplication>
+waylandWindowApplication(const QString& desktopFileName, const QString& resourceClass,
+                         const QString& resourceName, qint64 processID,
+                         const desktopentries::XdgDirectories& directories);
 
 // The desktop entry id for a window class: the first of the instance name, the class name and
 // the class name in lower case that names an installed entry; otherwise the class name itself.

@@ -9,6 +9,8 @@
 #include "Platform/Accessibility/WaylandWindows.h"
 #include "Platform/HotKeys/KeyCodes.h"
 
+#include <QCoreApplication>
+
 namespace orvel {
 
 X11ClipboardDesktop::X11ClipboardDesktop(Accessibility& accessibility,
@@ -47,18 +49,53 @@ std::optional<FrontApplication> X11ClipboardDesktop::copySource() {
     return active ? accessibleApplication(active->name, active->processID) : std::nullopt;
 }
 
+namespace {
+
+// A copy that did not come through XWayland was not made in an X11 window, nor in this process's
+// own (its own copies carry their marker): such a window in front names no source.
+WaylandWindows::Told namedWaylandApplication(ClipboardDesktop::ApplicationTold done) {
+    return [done = std::move(done)](const std::optional<WaylandWindows::Application>& active) {
+        if (!active || active->isX11 || active->processID == QCoreApplication::applicationPid()) {
+            done(std::nullopt);
+            return;
+        }
+        done(waylandWindowApplication(active->desktopFileName, active->resourceClass,
+                                      active->resourceName, active->processID));
+    };
+}
+
+} // namespace
+
 void X11ClipboardDesktop::activeWaylandApplication(ApplicationTold done) {
     assertInterfaceThread();
     if (m_waylandWindows == nullptr) {
         done(std::nullopt);
         return;
     }
-    m_waylandWindows->activeApplication(
-        [done = std::move(done)](const std::optional<WaylandWindows::Application>& active) {
-            done(active ? waylandWindowApplication(active->desktopFileName, active->resourceClass,
-                                                   active->resourceName, active->processID)
-                        : std::nullopt);
-        });
+    m_waylandWindows->activeApplication(namedWaylandApplication(std::move(done)));
+}
+
+void X11ClipboardDesktop::waylandCopySource(std::optional<std::int64_t> offeredAt,
+                                            ApplicationTold done) {
+    assertInterfaceThread();
+    if (m_waylandWindows == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    if (!offeredAt) {
+        m_waylandWindows->activeApplication(namedWaylandApplication(std::move(done)));
+        return;
+    }
+    // The window active as the copy was offered: the one in front when the answer comes may
+    // have come forward since, the copier's window having closed.
+    m_waylandWindows->applicationCopiedAt(*offeredAt, namedWaylandApplication(std::move(done)));
+}
+
+void X11ClipboardDesktop::followWaylandCopies(bool following) {
+    assertInterfaceThread();
+    if (m_waylandWindows != nullptr) {
+        m_waylandWindows->followActivations(following);
+    }
 }
 
 bool X11ClipboardDesktop::isTrusted() {

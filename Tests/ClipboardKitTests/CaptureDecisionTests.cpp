@@ -33,14 +33,40 @@ TEST(CaptureDecision, MarkersWinOverExclusionWhichWinsOverPause) {
         captureDecision(snapshot, excluded, true),
         Decision::skip(Reason::excludedApplication(QStringLiteral("org.keepassxc.KeePassXC"))));
     EXPECT_EQ(captureDecision(snapshot, {}, true), Decision::skip(Reason::paused()));
-    EXPECT_EQ(captureDecision(snapshot, {QStringLiteral("org.keepassxc.keepassxc")}, false),
-              Decision::capture(ClipKind::text, QStringLiteral("parola")))
-        << "exclusion matches case-sensitively";
 
     PasteboardSnapshot anonymous = snapshot;
     anonymous.frontmostBundleID.reset();
     EXPECT_EQ(captureDecision(anonymous, {QString()}, false).isCapture, true)
         << "without a frontmost application the excluded set is not consulted";
+}
+
+// One application is one identity on every route: its desktop entry id where it has one, else its
+// window class, which the X11 route gives as the program sets it and KWin in lower case. An
+// exclusion stored under either spelling holds for copies credited under the other.
+TEST(CaptureDecision, AnExclusionHoldsWhateverLetterCaseTheRouteSpellsTheApplicationIn) {
+    const struct {
+        const char* name;
+        QString source;
+        QSet<QString> excluded;
+        bool isExcluded;
+    } cases[] = {
+        {"entry id as stored", "org.keepassxc.KeePassXC", {"org.keepassxc.KeePassXC"}, true},
+        {"X11 class, stored from KWin", "OrvelX11Copier", {"orvelx11copier"}, true},
+        {"KWin's class, stored from X11", "orvelx11copier", {"OrvelX11Copier"}, true},
+        {"among others", "KEEPASSXC", {"firefox", "keepassxc"}, true},
+        {"another application", "OrvelX11Copier", {"OrvelX11Copier2", "orvelx11"}, false},
+        {"nothing excluded", "orvelx11copier", {}, false},
+        {"no name is no application", "", {""}, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        PasteboardSnapshot snapshot = textCopy(QStringLiteral("kopya"));
+        snapshot.frontmostBundleID = each.source;
+        EXPECT_EQ(isExcludedApplication(each.source, each.excluded), each.isExcluded);
+        EXPECT_EQ(captureDecision(snapshot, each.excluded, false),
+                  each.isExcluded ? Decision::skip(Reason::excludedApplication(each.source))
+                                  : Decision::capture(ClipKind::text, QStringLiteral("kopya")));
+    }
 }
 
 TEST(CaptureDecision, ClassifiesByTheFirstTestThatApplies) {

@@ -253,6 +253,47 @@ TEST_F(ClipboardModuleReadTest, ACopyLargerThanOneClipMayBeIsPassedOverAtTheLimi
     EXPECT_EQ(module->viewModel().items().size(), 1);
 }
 
+// A copy passed over for its size is said once where the user looks, in both panes, and no more
+// once a later copy is kept.
+TEST_F(ClipboardModuleReadTest, ACopyPassedOverForItsSizeIsSaidOnceInThePanes) {
+    const QString note = QStringLiteral("Son kopya kaydedilmedi: saklanamayacak kadar büyük");
+    module->recorder().setBudget({1000, 40960});
+    std::unique_ptr<ClipboardPaneView> pane(
+        qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
+    ASSERT_TRUE(pane);
+    std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
+    auto* focused = qobject_cast<ClipboardFocusedView*>(widget.get());
+    ASSERT_NE(focused, nullptr);
+    const auto paneNotes = [&] {
+        QStringList said;
+        for (const NotchText* text : pane->findChildren<NotchText*>()) {
+            if (text->text() == note && text->isVisibleTo(pane.get())) {
+                said.append(text->text());
+            }
+        }
+        return said;
+    };
+    EXPECT_TRUE(paneNotes().isEmpty());
+
+    int told = 0;
+    QObject::connect(&module->viewModel(), &ClipboardViewModel::sizeNoteChanged,
+                     [&told] { ++told; });
+    for (const QChar filler : {u'x', u'z'}) {
+        pasteboard.copy(textCopy(QString(5000, filler)));
+        settle();
+    }
+    EXPECT_EQ(module->viewModel().sizeNote(), note);
+    EXPECT_EQ(told, 1) << "two large copies in a row are said once";
+    EXPECT_EQ(paneNotes(), QStringList{note});
+    EXPECT_EQ(focused->shownNotice(), note);
+
+    pasteboard.copy(textCopy(QStringLiteral("küçük")));
+    settle();
+    EXPECT_EQ(module->viewModel().sizeNote(), std::nullopt);
+    EXPECT_TRUE(paneNotes().isEmpty());
+    EXPECT_NE(focused->shownNotice(), note);
+}
+
 // Switched off while a copy is read: the read stops and nothing comes of it.
 TEST_F(ClipboardModuleReadTest, SwitchingOffDropsTheReadUnderWay) {
     pasteboard.copy(textCopy(QStringLiteral("yarım")));

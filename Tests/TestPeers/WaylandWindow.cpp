@@ -5,7 +5,8 @@
 // with the point in the window at every press of a mouse button that reaches it, and ends on
 // SIGTERM; "active" once it is the active window. ORVEL_TEST_WINDOW_APPLICATION names the
 // application (its X11 window class and its Wayland app id); with ORVEL_TEST_WINDOW_COPY it copies
-// that text once active, and prints "copied".
+// that text once active, and prints "copied"; with ORVEL_TEST_WINDOW_HIDE_AFTER_COPY as well it
+// hides its window in the same moment.
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
         QGuiApplication::setDesktopFileName(name);
     }
     const QString copy = qEnvironmentVariable("ORVEL_TEST_WINDOW_COPY");
+    const bool hidesAfterCopy = qEnvironmentVariableIsSet("ORVEL_TEST_WINDOW_HIDE_AFTER_COPY");
     const QStringList arguments = QApplication::arguments();
     QWidget window;
     window.setWindowTitle(arguments.value(1, QStringLiteral("Düzenleyici")));
@@ -86,6 +88,11 @@ int main(int argc, char* argv[]) {
         if (!copied && (active || waitedForFocus > 100)) {
             copied = true;
             QGuiApplication::clipboard()->setText(copy);
+            // As an application that hides its window once it has copied (the process stays and
+            // serves the copy).
+            if (hidesAfterCopy) {
+                window.hide();
+            }
             std::puts("copied");
             std::fflush(stdout);
         }

@@ -406,27 +406,26 @@ TEST(KWinClipboardHistory, ACopyIsJudgedByTheApplicationItWasMadeIn) {
                 << qPrintable(texts().join(u'\n'));
         }
 
-        // Then a Wayland window is in front, and a Wayland client copies there.
+        // Then a Wayland window is in front, and its application copies there once it is the
+        // window in front, as a user copies in it, and hides the window in the same moment (as
+        // a password manager does once it has copied): KWin hands the front back to the X11
+        // window before Orvel can have asked it anything, and the copy is still the hidden
+        // window's.
         auto waylandEnvironment = session.environment();
         waylandEnvironment.append(
             {QStringLiteral("ORVEL_TEST_WINDOW_APPLICATION"), waylandApplication});
-        {
-            WaylandClientWindow waylandWindow(waylandEnvironment,
-                                              QStringLiteral("Wayland düzenleyicisi"));
-            ASSERT_TRUE(waylandWindow.isShown());
-            // Copied while it is the window in front, as a user copies in it.
-            ASSERT_TRUE(waitUntil([&] { return waylandWindow.hasBeenActive(); }, 5000));
-            ASSERT_TRUE(wlCopy(session, waylandCopy));
-            if (each.recorded.contains(waylandCopy)) {
-                ASSERT_TRUE(waitUntil([&] { return paneSays(waylandCopy); }, 5000))
-                    << qPrintable(texts().join(u'\n'));
-            } else {
-                // The copy is judged by the window KWin says is in front when Orvel asks, a
-                // moment after the copy: a window closed at once would hand the front back to
-                // the X11 window before the answer. A copy left out shows nothing to wait for,
-                // so the window stays a while, as a user's window does after a copy.
-                waitUntil([] { return false; }, 2000);
-            }
+        waylandEnvironment.append({QStringLiteral("ORVEL_TEST_WINDOW_COPY"), waylandCopy});
+        waylandEnvironment.append({QStringLiteral("ORVEL_TEST_WINDOW_HIDE_AFTER_COPY"), "1"});
+        WaylandClientWindow waylandWindow(waylandEnvironment,
+                                          QStringLiteral("Wayland düzenleyicisi"));
+        ASSERT_TRUE(waylandWindow.isShown());
+        ASSERT_TRUE(waitUntil([&] { return waylandWindow.hasCopied(); }, 5000));
+        ASSERT_TRUE(waylandWindow.hasBeenActive());
+        ASSERT_TRUE(waitUntil([&] { return wlPaste(session) == waylandCopy; }, 5000))
+            << "the Wayland copy is the selection";
+        if (each.recorded.contains(waylandCopy)) {
+            ASSERT_TRUE(waitUntil([&] { return paneSays(waylandCopy); }, 5000))
+                << qPrintable(texts().join(u'\n'));
         }
         // A later copy, once both windows are gone, is recorded: each copy before it has been
         // judged by then (they are read in order).
@@ -442,6 +441,121 @@ TEST(KWinClipboardHistory, ACopyIsJudgedByTheApplicationItWasMadeIn) {
         }
         EXPECT_EQ(run.stop(), 0);
     }
+}
+
+// A copy that did not come through XWayland (a script's wl-copy, a password manager clearing its
+// copy, a synced copy) was not made in the X11 window in front: it is of no known source, recorded
+// as such, and an exclusion of that X11 application does not drop it. The X11 application's own
+// copy is still its own, and held back.
+TEST(KWinClipboardHistory, AWaylandCopyIsNotCreditedToTheX11WindowInFront) {
+    if (!hasWlClipboard()) {
+        GTEST_SKIP() << "wl-clipboard is not installed";
+    }
+    const QString x11Application = QStringLiteral("OrvelX11Copier");
+    const QString x11Copy = QStringLiteral("X11 penceresinden");
+    const QString scriptCopy = QStringLiteral("betikten kopya");
+    ApplicationRun::Options options;
+    options.program = QStringLiteral(ORVEL_APP_PATH);
+    options.display = false;
+    options.settings = [&](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+        // Under both names it goes by (as X11 and as KWin spell its class), so that the
+        // exclusion would catch whatever it is credited with.
+        settings.clipboardExcludedBundleIDs = {x11Application, x11Application.toLower()};
+    };
+    ApplicationRun run(options);
+    ASSERT_TRUE(run.isReady()) << qPrintable(run.failure());
+    KWinSession session(run.sessionBus().address(), clipboardScreen);
+    ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
+    run.options().environment = session.environment();
+    run.options().environment.append(
+        {QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")});
+    run.options().unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+    ASSERT_TRUE(run.start()) << qPrintable(run.failure());
+
+    const auto texts = [&] { return run.stateEntries(QStringLiteral("visibleTexts")); };
+    const auto paneSays = [&](const QString& text) {
+        return std::ranges::any_of(texts(), [&](const QString& entry) {
+            return entry.section(QLatin1Char('\t'), 0, 0) == QStringLiteral("band.clipboard") &&
+                   entry.section(QLatin1Char('\t'), 5) == text;
+        });
+    };
+    ASSERT_EQ(run.activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(
+        waitUntil([&] { return paneSays(QStringLiteral("Henüz kopyalanan bir şey yok")); }, 30'000))
+        << qPrintable(texts().join(u'\n'));
+
+    // The excluded X11 application copies in its window, which stays in front.
+    auto x11Environment = session.environment();
+    x11Environment.append({QStringLiteral("ORVEL_TEST_WINDOW_APPLICATION"), x11Application});
+    x11Environment.append({QStringLiteral("ORVEL_TEST_WINDOW_COPY"), x11Copy});
+    WaylandClientWindow x11Window(x11Environment, QStringLiteral("X11 uygulaması"),
+                                  WaylandClientWindow::Kind::x11);
+    ASSERT_TRUE(x11Window.isShown());
+    ASSERT_TRUE(waitUntil([&] { return x11Window.hasCopied(); }, 5000));
+    ASSERT_EQ(wlPaste(session), x11Copy) << "XWayland handed KWin the X11 copy";
+
+    // A script copies through Wayland while the X11 window is in front.
+    ASSERT_TRUE(wlCopy(session, scriptCopy));
+    ASSERT_TRUE(waitUntil([&] { return paneSays(scriptCopy); }, 5000))
+        << "the script's copy was taken for the excluded X11 application's:\n"
+        << qPrintable(texts().join(u'\n'));
+    // Judged in order: the X11 copy before it was judged, and held back.
+    EXPECT_FALSE(paneSays(x11Copy));
+    EXPECT_EQ(run.stop(), 0);
+}
+
+// A copy too large for the history is said once in the clipboard's pane of the running
+// application, and no more once a later copy is kept.
+TEST(KWinClipboardHistory, ACopyTooLargeToKeepIsSaidOnceInThePane) {
+    if (!hasWlClipboard()) {
+        GTEST_SKIP() << "wl-clipboard is not installed";
+    }
+    const QString note = QStringLiteral("Son kopya kaydedilmedi: saklanamayacak kadar büyük");
+    ApplicationRun::Options options;
+    options.program = QStringLiteral(ORVEL_APP_PATH);
+    options.display = false;
+    options.settings = [](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+    };
+    ApplicationRun run(options);
+    ASSERT_TRUE(run.isReady()) << qPrintable(run.failure());
+    KWinSession session(run.sessionBus().address(), clipboardScreen);
+    ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
+    run.options().environment = session.environment();
+    run.options().environment.append(
+        {QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")});
+    run.options().unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+    ASSERT_TRUE(run.start()) << qPrintable(run.failure());
+
+    const auto texts = [&] { return run.stateEntries(QStringLiteral("visibleTexts")); };
+    const auto timesSaid = [&](const QString& text) {
+        return std::ranges::count_if(texts(), [&](const QString& entry) {
+            return entry.section(QLatin1Char('\t'), 0, 0) == QStringLiteral("band.clipboard") &&
+                   entry.section(QLatin1Char('\t'), 5) == text;
+        });
+    };
+    ASSERT_EQ(run.activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil(
+        [&] { return timesSaid(QStringLiteral("Henüz kopyalanan bir şey yok")) == 1; }, 30'000))
+        << qPrintable(texts().join(u'\n'));
+
+    // Past the most one clip may bring (50 MiB), twice.
+    for (int copy = 0; copy < 2; ++copy) {
+        ASSERT_TRUE(wlCopyBytes(session, QByteArray(60 * 1024 * 1024, char('a' + copy))));
+        ASSERT_TRUE(waitUntil([&] { return timesSaid(note) > 0; }, 10'000))
+            << qPrintable(texts().join(u'\n'));
+    }
+    EXPECT_EQ(timesSaid(note), 1);
+    ASSERT_TRUE(wlCopy(session, QStringLiteral("küçük kopya")));
+    ASSERT_TRUE(waitUntil([&] { return timesSaid(QStringLiteral("küçük kopya")) == 1; }, 5000))
+        << qPrintable(texts().join(u'\n'));
+    EXPECT_TRUE(waitUntil([&] { return timesSaid(note) == 0; }, 5000));
+    EXPECT_EQ(run.stop(), 0);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -44,6 +46,8 @@ public:
         QString resourceClass;
         QString resourceName;
         qint64 processID = 0;
+        // Whether the window is an X11 one (an XWayland client's), not a Wayland client's.
+        bool isX11 = false;
         friend bool operator==(const Application&, const Application&) = default;
     };
     using Told = std::function<void(std::optional<Application>)>;
@@ -54,10 +58,139 @@ public:
         assertInterfaceThread();
         done(std::nullopt);
     }
+    // Starts or stops following which window the desktop makes active, as it does so, so that
+    // applicationCopiedAt() can tell a moment just past.
+    virtual void followActivations(bool following) {
+        assertInterfaceThread();
+        static_cast<void>(following);
+    }
+    // The application whose window a copy offered at `when` was made in (milliseconds since the
+    // epoch, on the system clock): the window active then, or the one active a moment before
+    // when it went away meanwhile (ActivationHistory::copiedAt); the window in front now may have
+    // come forward after that, when the one that was active closed. Does not block, like
+    // activeApplication(); none where no window was active then or the desktop cannot tell. Where
+    // activations are not followed, the window in front now.
+    virtual void applicationCopiedAt(std::int64_t when, Told done) {
+        static_cast<void>(when);
+        activeApplication(std::move(done));
+    }
 
     // The session's: null in an X11 session, where every window is an X11 one; KWin's on KDE
     // Plasma; one that cannot place elsewhere.
     static WaylandWindows* shared();
+};
+
+// The windows a desktop made active, each with the moment it did (milliseconds since the epoch,
+// on the system clock), and the moments windows went away (closed or hidden); the latest `kept`
+// of each are kept. Tells which one was active at a moment just past, however late the telling of
+// each arrived.
+class ActivationHistory {
+public:
+    static constexpr qsizetype kept = 64;
+    // How long after the desktop took a copy its offer may reach this process: a window that
+    // went away within that time before the offer arrived is still the one the copy was made in.
+    static constexpr std::int64_t offerDelay = 250;
+
+    // `application` is active from `since` on, its window known by `window`; none: no window
+    // is. A `since` of 0: since before the history began.
+    void record(std::int64_t since, std::optional<WaylandWindows::Application> application,
+                const QString& window = {}) {
+        qsizetype at = m_entries.size();
+        while (at > 0 && m_entries.at(at - 1).since > since) {
+            --at;
+        }
+        m_entries.insert(at, Entry{since, std::move(application), window});
+        if (m_entries.size() > kept) {
+            m_entries.removeFirst();
+        }
+    }
+    // The window `window` went away (closed, hidden) at `at`.
+    void recordGone(std::int64_t at, const QString& window) {
+        m_gone.append(Gone{at, window});
+        if (m_gone.size() > kept) {
+            m_gone.removeFirst();
+        }
+    }
+    // The application active at `when`: the latest activation at or before it, none where it
+    // was no window; unknown (the outer none) where the history does not reach back that far.
+    [[nodiscard]] std::optional<std::optional<WaylandWindows::Application>>
+    at(std::int64_t when) const {
+        const qsizetype index = entryAt(when);
+        if (index < 0) {
+            return std::nullopt;
+        }
+        return m_entries.at(index).application;
+    }
+    // The application a copy whose offer arrived at `offeredAt` was made in: the one active
+    // then, unless a window active within `offerDelay` before went away by a moment after and no
+    // other offer arrived since it went (the latest such). An application that hides or closes
+    // its window as it copies does so before its copy's offer arrives, and the window then in
+    // front never made it; a window the user merely left is still there, and a window gone gave
+    // at most the first offer after it went. Keeps the offer's moment for the next question.
+    [[nodiscard]] std::optional<std::optional<WaylandWindows::Application>>
+    copiedAt(std::int64_t offeredAt) {
+        const auto answer = madeAt(offeredAt);
+        m_offers.append(offeredAt);
+        if (m_offers.size() > kept) {
+            m_offers.removeFirst();
+        }
+        return answer;
+    }
+    [[nodiscard]] bool isEmpty() const { return m_entries.isEmpty(); }
+    void clear() {
+        m_entries.clear();
+        m_gone.clear();
+        m_offers.clear();
+    }
+
+private:
+    [[nodiscard]] std::optional<std::optional<WaylandWindows::Application>>
+    madeAt(std::int64_t offeredAt) const {
+        const qsizetype now = entryAt(offeredAt);
+        if (now < 0) {
+            return std::nullopt;
+        }
+        for (qsizetype index = now; index >= 0; --index) {
+            const Entry& entry = m_entries.at(index);
+            const auto wentJustBefore = [&](const Gone& gone) {
+                return gone.window == entry.window && gone.at >= entry.since &&
+                       gone.at <= offeredAt + offerDelay &&
+                       std::ranges::none_of(m_offers, [&](std::int64_t offer) {
+                           return offer >= gone.at && offer < offeredAt;
+                       });
+            };
+            if (entry.application && !entry.window.isEmpty() &&
+                std::ranges::any_of(m_gone, wentJustBefore)) {
+                return entry.application;
+            }
+            if (entry.since <= offeredAt - offerDelay) {
+                break;
+            }
+        }
+        return m_entries.at(now).application;
+    }
+    [[nodiscard]] qsizetype entryAt(std::int64_t when) const {
+        for (qsizetype index = m_entries.size() - 1; index >= 0; --index) {
+            if (m_entries.at(index).since <= when) {
+                return index;
+            }
+        }
+        return -1;
+    }
+
+    struct Entry {
+        std::int64_t since = 0;
+        std::optional<WaylandWindows::Application> application;
+        QString window;
+    };
+    struct Gone {
+        std::int64_t at = 0;
+        QString window;
+    };
+    QList<Entry> m_entries;
+    QList<Gone> m_gone;
+    // The moments of the offers asked about.
+    QList<std::int64_t> m_offers;
 };
 
 // A desktop that lets no application place its Wayland windows.
@@ -103,6 +236,25 @@ public:
         assertInterfaceThread();
         done(m_application);
     }
+    // From the activations the test recorded, where it recorded any; else the one in front.
+    void applicationCopiedAt(std::int64_t when, Told done) override {
+        assertInterfaceThread();
+        if (m_activations.isEmpty()) {
+            done(m_application);
+            return;
+        }
+        done(m_activations.copiedAt(when).value_or(std::nullopt));
+    }
+    // `application` made active at `since`, in its window `window`; it is in front from then on.
+    void activate(std::int64_t since, std::optional<Application> application,
+                  const QString& window = {}) {
+        m_activations.record(since, application, window);
+        m_application = std::move(application);
+    }
+    // The window `window` went away at `at`.
+    void windowGone(std::int64_t at, const QString& window) {
+        m_activations.recordGone(at, window);
+    }
 
     void setActiveWindow(std::optional<QRect> frame) { m_active = frame; }
     void setActiveApplication(std::optional<Application> application) {
@@ -114,6 +266,7 @@ public:
 private:
     std::optional<QRect> m_active;
     std::optional<Application> m_application;
+    ActivationHistory m_activations;
     QList<QList<ScreenTarget>> m_requests;
 };
 

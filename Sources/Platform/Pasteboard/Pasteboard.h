@@ -54,6 +54,10 @@ public:
     // handed it to the compositor), in a Wayland window, or unknown.
     enum class CopyOrigin { unknown, x11, wayland };
     [[nodiscard]] virtual CopyOrigin copyOrigin() const { return CopyOrigin::unknown; }
+    // When the current copy was offered, as this process heard of it (milliseconds since the
+    // epoch, on the system clock, which the desktop's own telling of its windows reads too): the
+    // window active then is the one it was made in. None where the pasteboard does not tell.
+    [[nodiscard]] virtual std::optional<std::int64_t> copyOfferedAt() const { return std::nullopt; }
 
 signals:
     // A new copy is on the pasteboard (changeCount has grown).

@@ -3,6 +3,7 @@
 #include "OrvelBase/InterfaceThread.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMetaObject>
 
@@ -265,6 +266,8 @@ struct WaylandDataControl::Connection {
     }
 
     void selected(zwlr_data_control_offer_v1* chosen) {
+        // Read first: the moment the copy was offered, before anything else is done for it.
+        const std::int64_t offeredAt = QDateTime::currentMSecsSinceEpoch();
         QStringList types;
         if (chosen != nullptr) {
             types = announced.take(chosen);
@@ -282,6 +285,7 @@ struct WaylandDataControl::Connection {
                 tells = true;
             }
             selection.types = types;
+            selection.offeredAt = offeredAt;
             now = selection;
         }
         if (tells) {
@@ -566,6 +570,14 @@ Pasteboard::CopyOrigin WaylandDataControlPasteboard::copyOrigin() const {
         return CopyOrigin::unknown;
     }
     return selection.cameThroughXWayland() ? CopyOrigin::x11 : CopyOrigin::wayland;
+}
+
+std::optional<std::int64_t> WaylandDataControlPasteboard::copyOfferedAt() const {
+    const WaylandDataControl::Selection selection = m_control->selection();
+    if (selection.types.isEmpty()) {
+        return std::nullopt;
+    }
+    return selection.offeredAt;
 }
 
 QStringList WaylandDataControlPasteboard::types() const {

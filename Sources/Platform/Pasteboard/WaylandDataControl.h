@@ -33,6 +33,8 @@ public:
     struct Selection {
         std::int64_t serial = 0;
         QStringList types;
+        // When the connection heard of it (milliseconds since the epoch, the system clock).
+        std::int64_t offeredAt = 0;
         // Whether an X11 window made it: XWayland hands the compositor an X11 owner's targets
         // as they are, the selection protocol's own among them (TARGETS, TIMESTAMP), which no
         // Wayland client offers.
@@ -100,6 +102,7 @@ public:
     [[nodiscard]] bool seesOtherApplicationsCopies() const override { return true; }
     [[nodiscard]] bool announcesEveryCopy() const override { return true; }
     [[nodiscard]] CopyOrigin copyOrigin() const override;
+    [[nodiscard]] std::optional<std::int64_t> copyOfferedAt() const override;
 
 private:
     std::shared_ptr<WaylandDataControl> m_control;

@@ -186,4 +186,8 @@ Pasteboard::CopyOrigin WaylandSessionClipboard::copyOrigin() const {
     return route().copyOrigin();
 }
 
+std::optional<std::int64_t> WaylandSessionClipboard::copyOfferedAt() const {
+    return route().copyOfferedAt();
+}
+
 } // namespace orvel

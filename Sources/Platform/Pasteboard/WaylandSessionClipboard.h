@@ -55,6 +55,7 @@ public:
     [[nodiscard]] bool hearsWaylandCopiesLate() const override;
     [[nodiscard]] bool lostCompositorClipboard() const override { return m_lost; }
     [[nodiscard]] CopyOrigin copyOrigin() const override;
+    [[nodiscard]] std::optional<std::int64_t> copyOfferedAt() const override;
 
 private:
     class RouteReader;

@@ -129,6 +129,45 @@ TEST_F(X11SelectionReaderTest, LargeCopiesArriveWholeInOnePropertyOrInIncrPieces
     }
 }
 
+// A copy past the reader's byte limit, in one property or in INCR pieces, gives nothing and ends
+// as too large. A copy within the limit still reads whole.
+TEST_F(X11SelectionReaderTest, ACopyPastTheByteLimitIsNotTakenIn) {
+    constexpr qsizetype limit = 1024 * 1024;
+    constexpr std::size_t incrPiece = 64 * 1024;
+    const struct {
+        const char* name;
+        qsizetype size;
+        std::size_t pieceSize;
+        bool whole;
+    } cases[] = {
+        {"one property over the limit", 2 * limit, 8 * 1024 * 1024, false},
+        {"INCR pieces over the limit", 4 * limit, incrPiece, false},
+        {"one property within the limit", limit / 2, 8 * 1024 * 1024, true},
+        {"INCR pieces within the limit", limit / 2, incrPiece, true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const QByteArray bytes = text(item.size);
+        SelectionOwner::Options options;
+        options.pieceSize = item.pieceSize;
+        SelectionOwner owner(display.name(), {{"UTF8_STRING", bytes}}, options);
+        ASSERT_TRUE(owner.take());
+        X11SelectionReader reader(display.name(), answerBound);
+        reader.setByteLimit(limit);
+        const auto read = reader.read({});
+        const std::optional<QByteArray> received = read->data(QStringLiteral("text/plain"));
+        if (item.whole) {
+            ASSERT_TRUE(received.has_value());
+            EXPECT_TRUE(*received == bytes);
+            EXPECT_EQ(read->finish(), std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(received, std::nullopt);
+        EXPECT_EQ(read->finish(), PasteboardReadFailure::tooLarge);
+        EXPECT_EQ(owner.piecesSent() > 1, item.pieceSize < std::size_t(item.size));
+    }
+}
+
 // A transfer cut short: by the owner going away, by an owner that stops answering, by a newer
 // copy, by the reader no longer wanting it. Nothing of it is given out as the copy.
 TEST_F(X11SelectionReaderTest, ATransferCutShortGivesNothingAndSaysWhy) {
