@@ -701,16 +701,25 @@ public:
 private:
     // An EXDATE with a time removes that one occurrence; one with a date only, the whole day.
     void readExclusions() {
+        // A series written without a zone in a calendar that names its clock (X-WR-TIMEZONE)
+        // has one reading for every viewer, so an exporter may as well have turned its
+        // exclusions into true instants: one in UTC is taken both as written on that clock and
+        // as the instant it names.
+        const bool onTheCalendarsClock =
+            m_timing.start.floating && m_timing.start.time.zone != nullptr;
         for (icalproperty* exdate : m_master.properties.excludedDates) {
-            const ZonedTime excluded =
-                exclusionOnClockOf(m_expander.timeOf(exdate, m_master.vcalendar), m_timing.start);
+            const ZonedTime written = m_expander.timeOf(exdate, m_master.vcalendar);
+            const ZonedTime excluded = exclusionOnClockOf(written, m_timing.start);
             if (icaltime_is_null_time(excluded.time)) {
                 continue;
             }
             if (excluded.time.is_date) {
                 m_excludedDates.insert(dateKey(excluded.time));
-            } else {
-                m_excludedKeys.insert(occurrenceKey(excluded.time));
+                continue;
+            }
+            m_excludedKeys.insert(occurrenceKey(excluded.time));
+            if (onTheCalendarsClock && !written.time.is_date && icaltime_is_utc(written.time)) {
+                m_excludedKeys.insert(occurrenceKey(written.time));
             }
         }
     }

@@ -172,7 +172,8 @@ inline Case seriesWrittenAsChangesInTwoVersions() {
 
 // An EXDATE written in UTC on a series written without a zone, as an older exporter writes
 // it: the same time of day with a Z, which deletes that occurrence for every viewer. On a
-// series with a zone a time in UTC still names its instant.
+// series with a zone a time in UTC still names its instant, and so it may on a series on its
+// calendar's clock (X-WR-TIMEZONE), which an exporter can convert to UTC as it should.
 inline QList<Case> utcExclusionsOfFloatingSeries() {
     return {
         {"a daily series on the viewer's clock",
@@ -204,6 +205,16 @@ inline QList<Case> utcExclusionsOfFloatingSeries() {
              vevent(QStringLiteral("UID:tokyo@python\nDTSTAMP:20260101T000000Z\n"
                                    "DTSTART:20260302T090000\nDTEND:20260302T100000\n"
                                    "RRULE:FREQ=DAILY;COUNT=3\nEXDATE:20260303T090000Z\n"
+                                   "SUMMARY:Tokyo\n")),
+         "2026-03-01T00:00:00",
+         "2026-04-01T00:00:00",
+         {QStringLiteral("2026-03-02T00:00Z 60m Tokyo"),
+          QStringLiteral("2026-03-04T00:00Z 60m Tokyo")}},
+        {"a series on the calendar's clock whose exclusion an exporter turned into its instant",
+         QStringLiteral("X-WR-TIMEZONE:Asia/Tokyo\n") +
+             vevent(QStringLiteral("UID:tokyo@converted\nDTSTAMP:20260101T000000Z\n"
+                                   "DTSTART:20260302T090000\nDTEND:20260302T100000\n"
+                                   "RRULE:FREQ=DAILY;COUNT=3\nEXDATE:20260303T000000Z\n"
                                    "SUMMARY:Tokyo\n")),
          "2026-03-01T00:00:00",
          "2026-04-01T00:00:00",
