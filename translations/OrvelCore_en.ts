@@ -681,6 +681,10 @@
         <translation>A calendar could not be read: %@</translation>
     </message>
     <message>
+        <source>Bir takvimde sorun var: %@</source>
+        <translation>A calendar has a problem: %@</translation>
+    </message>
+    <message>
         <source>Takvimler okunamadı</source>
         <translation>The calendars could not be read</translation>
     </message>
@@ -985,6 +989,10 @@ https://meet.google.com/orv-elde-bug
 </context>
 <context>
     <name>SettingsUI</name>
+    <message>
+        <source>ve %lld sorun daha</source>
+        <translation>and %lld more problems</translation>
+    </message>
     <message>
         <source>Dikte</source>
         <translation>Dictation</translation>

@@ -1,8 +1,45 @@
 #include "CalendarKit/CalendarProvider.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace orvel {
+
+std::optional<CalendarProviderError> summarizeReadProblems(const QStringList& lines,
+                                                           const QList<CalendarInfo>& calendars) {
+    if (lines.isEmpty()) {
+        return std::nullopt;
+    }
+    QSet<QString> readable;
+    for (const CalendarInfo& calendar : calendars) {
+        for (const QString& line : calendar.problems) {
+            readable.insert(line);
+        }
+    }
+    // What failed first: a calendar that cannot be read must not hide behind the problems of
+    // those that read.
+    QStringList ordered = lines;
+    std::ranges::stable_partition(ordered,
+                                  [&](const QString& line) { return !readable.contains(line); });
+    if (ordered.size() == 1) {
+        return CalendarProviderError::provider(ordered.front());
+    }
+    return CalendarProviderError::provider(
+        localizedFormat("CalendarKit", QStringLiteral("%@ (ve %lld sorun daha)"),
+                        {ordered.front(), static_cast<std::int64_t>(ordered.size() - 1)}));
+}
+
+bool leadsWithReadableProblem(const QString& summary, const QList<CalendarInfo>& calendars) {
+    return std::ranges::any_of(calendars, [&](const CalendarInfo& calendar) {
+        return std::ranges::any_of(calendar.problems, [&](const QString& line) {
+            return !line.isEmpty() && summary.startsWith(line);
+        });
+    });
+}
 
 bool operator==(const CalendarProviderError& lhs, const CalendarProviderError& rhs) {
     if (lhs.kind != rhs.kind) {

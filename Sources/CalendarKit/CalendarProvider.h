@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -92,7 +93,21 @@ std::size_t qHash(const CalendarWriteError& error, std::size_t seed = 0);
 struct CalendarEvents {
     QList<MeetingEvent> events;
     std::optional<CalendarProviderError> partialFailure;
+    // Every line the read said of what it could not read, or read in spite of a problem, in the
+    // read's order (`partialFailure` sums them up); empty for a source that says no lines.
+    QStringList problems;
 };
+
+// A read's lines summed up in one: first the lines that say a calendar, or part of one, could
+// not be read, then those that say what was read in spite of a problem (a line among a
+// calendar's `problems`), each kind in the read's order; the first line, and how many more
+// ("%@ (ve %lld sorun daha)"). None without lines. The calendars are those listed after the read.
+[[nodiscard]] std::optional<CalendarProviderError>
+summarizeReadProblems(const QStringList& lines, const QList<CalendarInfo>& calendars);
+// Whether a summary of summarizeReadProblems() leads with a line that did not stop its calendar
+// being read: nothing in the read failed.
+[[nodiscard]] bool leadsWithReadableProblem(const QString& summary,
+                                            const QList<CalendarInfo>& calendars);
 
 // A calendar source. Every operation is asynchronous: it returns at once and calls its
 // completion later on the interface thread, never from inside the call. Operations may be called

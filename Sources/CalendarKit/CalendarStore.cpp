@@ -125,6 +125,11 @@ void CalendarStore::refresh(std::function<void()> completion) {
 void CalendarStore::applySuccess(std::uint64_t generation, Date startedAt, CalendarEvents events,
                                  QList<CalendarInfo> calendars) {
     const auto count = events.events.size();
+    // A read that left part of the source out still says what failed, and that before what it
+    // read in spite of a problem.
+    const std::optional<CalendarProviderError> outcome =
+        events.problems.isEmpty() ? events.partialFailure
+                                  : summarizeReadProblems(events.problems, calendars);
     const CalendarSnapshot before = m_snapshot;
     if (generation > m_appliedDataGeneration) {
         m_appliedDataGeneration = generation;
@@ -134,13 +139,12 @@ void CalendarStore::applySuccess(std::uint64_t generation, Date startedAt, Calen
     }
     if (generation > m_appliedOutcomeGeneration) {
         m_appliedOutcomeGeneration = generation;
-        // A read that left part of the source out still says what failed.
-        m_snapshot.lastError = events.partialFailure;
+        m_snapshot.lastError = outcome;
     }
     qCDebug(lcCalendarStore).noquote() << QStringLiteral("yenilendi: %1 etkinlik").arg(count);
-    if (events.partialFailure) {
-        qCWarning(lcCalendarStore).noquote() << QStringLiteral("takvimin bir kısmı okunamadı: %1")
-                                                    .arg(describe(*events.partialFailure));
+    if (outcome) {
+        qCWarning(lcCalendarStore).noquote()
+            << QStringLiteral("takvimin bir kısmı okunamadı: %1").arg(describe(*outcome));
     }
     publishIfChanged(before);
 }

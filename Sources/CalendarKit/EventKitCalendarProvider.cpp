@@ -27,16 +27,6 @@ CalendarAuthorization calendarAuthorization(EventStoreAuthorization authorizatio
     return CalendarAuthorization::denied;
 }
 
-// One line for the snapshot: the first problem, and how many more there are.
-CalendarProviderError summarize(const QStringList& problems) {
-    if (problems.size() == 1) {
-        return CalendarProviderError::provider(problems.front());
-    }
-    return CalendarProviderError::provider(
-        localizedFormat("CalendarKit", QStringLiteral("%@ (ve %lld sorun daha)"),
-                        {problems.front(), static_cast<std::int64_t>(problems.size() - 1)}));
-}
-
 } // namespace
 
 EventKitCalendarProvider::EventKitCalendarProvider(Scheduler& scheduler)
@@ -122,9 +112,9 @@ void EventKitCalendarProvider::events(Date from, Date to, QSet<QString> calendar
                              [](const MeetingEvent& lhs, const MeetingEvent& rhs) {
                                  return lhs.start < rhs.start;
                              });
-            if (!found.problems.isEmpty()) {
-                result.partialFailure = summarize(found.problems);
-            }
+            // The store orders the lines once it has the calendars as the read left them.
+            result.partialFailure = summarizeReadProblems(found.problems, {});
+            result.problems = found.problems;
             return result;
         },
         std::move(completion));

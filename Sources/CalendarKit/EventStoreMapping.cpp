@@ -93,7 +93,8 @@ CalendarInfo calendarInfo(const EventStoreCalendar& calendar) {
                         calendar.sourceTitle.value_or(QString()),
                         calendar.colorRGBA,
                         calendar.allowsContentModifications,
-                        calendar.failure};
+                        calendar.failure,
+                        calendar.problems};
 }
 
 QList<CalendarInfo> sortedByTitle(QList<CalendarInfo> calendars) {

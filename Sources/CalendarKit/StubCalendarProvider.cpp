@@ -78,6 +78,8 @@ void StubCalendarProvider::events(Date from, Date to, QSet<QString> calendarIDs,
                              [](const MeetingEvent& lhs, const MeetingEvent& rhs) {
                                  return lhs.start < rhs.start;
                              });
+            found.problems = m_readProblems;
+            found.partialFailure = summarizeReadProblems(m_readProblems, {});
             result = std::move(found);
         }
     }
@@ -102,6 +104,11 @@ void StubCalendarProvider::replaceEvents(QList<MeetingEvent> events) {
         m_storedEvents = std::move(events);
     }
     simulateChange();
+}
+
+void StubCalendarProvider::setReadProblems(QStringList lines) {
+    const std::lock_guard lock(m_mutex);
+    m_readProblems = std::move(lines);
 }
 
 } // namespace orvel

@@ -35,12 +35,16 @@ public:
     void simulateChange();
     // Replaces the events, then signals a change.
     void replaceEvents(QList<MeetingEvent> events);
+    // The lines each later read says beside its events (what it could not read, or read in
+    // spite of a problem), as a source of files says them.
+    void setReadProblems(QStringList lines);
 
 private:
     mutable std::mutex m_mutex;
     CalendarAuthorization m_authorization;
     bool m_grantsAccess;
     QList<MeetingEvent> m_storedEvents;
+    QStringList m_readProblems;
     const QList<CalendarInfo> m_storedCalendars;
     const std::optional<CalendarProviderError> m_failure;
     Scheduler& m_scheduler;

@@ -66,7 +66,7 @@ bool operator==(const CalendarInfo& lhs, const CalendarInfo& rhs) {
     return text::canonicallyEqual(lhs.id, rhs.id) && text::canonicallyEqual(lhs.title, rhs.title) &&
            text::canonicallyEqual(lhs.sourceTitle, rhs.sourceTitle) &&
            lhs.colorRGBA == rhs.colorRGBA && lhs.allowsModification == rhs.allowsModification &&
-           lhs.failure == rhs.failure;
+           lhs.failure == rhs.failure && lhs.problems == rhs.problems;
 }
 
 std::size_t qHash(const MeetingAttendee& attendee, std::size_t seed) {
@@ -110,9 +110,13 @@ std::size_t qHash(const CalendarInfo& calendar, std::size_t seed) {
             return s;
         });
     seed = hashing::plain(seed, calendar.allowsModification);
-    return hashing::optional(seed, calendar.failure, [](std::size_t s, const QString& text) {
+    seed = hashing::optional(seed, calendar.failure, [](std::size_t s, const QString& text) {
         return hashing::text(s, text);
     });
+    for (const QString& line : calendar.problems) {
+        seed = hashing::text(seed, line);
+    }
+    return seed;
 }
 
 } // namespace orvel

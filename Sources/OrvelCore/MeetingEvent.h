@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -95,6 +96,9 @@ struct CalendarInfo {
     // Why the calendar cannot be read, or only in part, in the user's words; absent for a
     // calendar that reads. The calendar stays listed so the user sees it fail.
     std::optional<QString> failure = std::nullopt;
+    // What its last read said of it that did not stop it being read (two copies of one event,
+    // a change left out), one line each, as the read's problems word them.
+    QStringList problems = {};
 
     friend bool operator==(const CalendarInfo& lhs, const CalendarInfo& rhs);
 };

@@ -252,7 +252,13 @@ MenuPanelView::CardData MenuPanelView::cardData() const {
     data.event = m_model.nextMeeting();
     const CalendarSnapshot& snapshot = m_model.store().snapshot();
     if (snapshot.lastError && snapshot.lastError->kind == CalendarProviderError::Kind::provider) {
-        data.calendarProblem = snapshot.lastError->message;
+        // What failed leads the summary; a read with nothing failed, only lines about what it
+        // read in spite of them (two copies of one event), is not said to have failed.
+        const QString& summary = snapshot.lastError->message;
+        data.calendarProblem =
+            leadsWithReadableProblem(summary, snapshot.calendars)
+                ? localizedFormat(module, QStringLiteral("Bir takvimde sorun var: %@"), {summary})
+                : localizedFormat(module, QStringLiteral("Bir takvim okunamadı: %@"), {summary});
     }
     data.hasNoCalendars = hasNoCalendarOfTheirOwn(snapshot);
     data.unreadableCalendars = unreadableCalendars(snapshot).value_or(QString());
@@ -342,8 +348,11 @@ MenuHeroView* MenuPanelView::buildCard(const CardData& data) {
 }
 
 QLabel* MenuPanelView::buildCalendarProblem(const QString& problem, QWidget* parent) {
-    QLabel* label = calendarTroubleLabel(
-        localizedFormat(module, QStringLiteral("Bir takvim okunamadı: %@"), {problem}), parent);
+    QLabel* label = calendarTroubleLabel(problem, parent);
+    // The panel's width is fixed, and the note stands 16 points in from either side of it: the
+    // note is as tall as its lines are there. A wrapping label guesses its height for another
+    // width before it is laid out, and a guess a line short squeezed the card above it.
+    label->setMinimumHeight(label->heightForWidth(menuPanelWidth - 2 - 2 * 16));
     m_calendarProblem = label;
     return label;
 }

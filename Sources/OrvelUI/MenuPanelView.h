@@ -86,7 +86,9 @@ private:
         QList<DetectedLink> links;
         QColor color;
         TimeInterval showsSecondsBelow = 0;
-        // The error of a calendar that cannot be read; empty while all read.
+        // What the last read said failed ("Bir takvim okunamadı: …"), or, when nothing failed,
+        // what it read in spite of a problem ("Bir takvimde sorun var: …"); empty while all
+        // read cleanly.
         QString calendarProblem;
         // Read successfully, yet not one calendar exists (no accounts, an empty folder).
         bool hasNoCalendars = false;

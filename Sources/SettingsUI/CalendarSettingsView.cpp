@@ -100,6 +100,13 @@ public:
         byWidth.setHeightForWidth(true);
         m_failure->setSizePolicy(byWidth);
         texts->addWidget(m_failure);
+        // What the last read said of a calendar it read all the same (two copies of one event,
+        // a change of one occurrence left out): worth knowing, not a failure.
+        m_problems = settingsLabel(QString(), 10, true, true);
+        m_problems->setTextFormat(Qt::PlainText);
+        m_problems->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_problems->setSizePolicy(byWidth);
+        texts->addWidget(m_problems);
         layout->addLayout(texts, 1);
         m_toggle = new QCheckBox;
         layout->addWidget(m_toggle, 0, Qt::AlignVCenter);
@@ -114,19 +121,45 @@ public:
         m_source->setHidden(calendar.sourceTitle.isEmpty());
         m_failure->setText(calendar.failure.value_or(QString()));
         m_failure->setHidden(!calendar.failure);
+        const QString problems = problemLines(calendar.problems);
+        m_problems->setText(problems);
+        m_problems->setHidden(problems.isEmpty());
         m_toggle->setAccessibleName(calendar.title);
-        m_toggle->setAccessibleDescription(calendar.failure.value_or(QString()));
+        QStringList description;
+        if (calendar.failure) {
+            description.append(*calendar.failure);
+        }
+        if (!problems.isEmpty()) {
+            description.append(problems);
+        }
+        m_toggle->setAccessibleDescription(description.join(QLatin1Char('\n')));
     }
 
     [[nodiscard]] QCheckBox* toggle() const { return m_toggle; }
     // Null while the calendar can be read.
     [[nodiscard]] QLabel* failure() const { return m_failure->isHidden() ? nullptr : m_failure; }
+    // Null while the last read said nothing of the calendar.
+    [[nodiscard]] QLabel* problems() const { return m_problems->isHidden() ? nullptr : m_problems; }
 
 private:
+    // One line each, the first few of a calendar with many (a synchronised folder whose every
+    // item holds two copies of its event), the rest counted.
+    static QString problemLines(const QStringList& lines) {
+        constexpr qsizetype shown = 5;
+        if (lines.size() <= shown) {
+            return lines.join(QLatin1Char('\n'));
+        }
+        return (lines.first(shown) +
+                QStringList{localizedFormat(kModule, QStringLiteral("ve %lld sorun daha"),
+                                            {std::int64_t(lines.size() - shown)})})
+            .join(QLatin1Char('\n'));
+    }
+
     ColorDot* m_dot;
     QLabel* m_title;
     QLabel* m_source;
     QLabel* m_failure;
+    QLabel* m_problems;
     QCheckBox* m_toggle;
 };
 
@@ -297,6 +330,7 @@ void CalendarSettingsView::rebuildCalendarRows() {
     }
     m_calendarToggles.clear();
     m_calendarFailures.clear();
+    m_calendarProblems.clear();
     for (qsizetype index = 0; index < calendars.size(); ++index) {
         const auto* row =
             static_cast<const CalendarSettingsRow*>(m_calendarRows.widgets().at(index));
@@ -304,6 +338,9 @@ void CalendarSettingsView::rebuildCalendarRows() {
         m_calendarToggles.insert(id, row->toggle());
         if (QLabel* failure = row->failure()) {
             m_calendarFailures.insert(id, failure);
+        }
+        if (QLabel* problems = row->problems()) {
+            m_calendarProblems.insert(id, problems);
         }
     }
     showSelection();
@@ -323,6 +360,10 @@ QCheckBox* CalendarSettingsView::calendarToggle(const QString& calendarID) const
 
 QLabel* CalendarSettingsView::calendarFailureLabel(const QString& calendarID) const {
     return m_calendarFailures.value(calendarID);
+}
+
+QLabel* CalendarSettingsView::calendarProblemsLabel(const QString& calendarID) const {
+    return m_calendarProblems.value(calendarID);
 }
 
 void CalendarSettingsView::calendarSwitched(const QString& calendarID, bool on) {

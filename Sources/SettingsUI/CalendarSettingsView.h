@@ -56,6 +56,9 @@ public:
     [[nodiscard]] QCheckBox* calendarToggle(const QString& calendarID) const;
     // Why one calendar cannot be read, under its title; null for a calendar that reads.
     [[nodiscard]] QLabel* calendarFailureLabel(const QString& calendarID) const;
+    // What the last read said of one calendar it read all the same, one line each; null when
+    // it said nothing.
+    [[nodiscard]] QLabel* calendarProblemsLabel(const QString& calendarID) const;
     // The "no calendars" line; visible only when the snapshot has none.
     [[nodiscard]] QLabel* emptyCalendarsLabel() const { return m_noCalendars; }
     // Where calendars come from, shown with the empty label.
@@ -90,6 +93,7 @@ private:
     NotchKeyedWidgets<CalendarInfo> m_calendarRows;
     QHash<QString, QCheckBox*> m_calendarToggles;
     QHash<QString, QLabel*> m_calendarFailures;
+    QHash<QString, QLabel*> m_calendarProblems;
 };
 
 } // namespace orvel

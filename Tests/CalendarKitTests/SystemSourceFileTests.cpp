@@ -158,6 +158,77 @@ TEST_F(SystemSourceOnFiles, StoreShowsWhatLoadedAndSaysWhichFileFailed) {
     EXPECT_EQ(titles, (QStringList{QStringLiteral("broken"), QStringLiteral("Ekip")}));
 }
 
+// A calendar that cannot be read leads the store's summary, whatever the order of the files, and
+// the lines about calendars that were read all the same (two copies of one event, a change of one
+// occurrence left out) follow it; each calendar lists its own lines. A read with nothing failed
+// leads with such a line, and says so.
+TEST_F(SystemSourceOnFiles, StoreSaysFailedCalendarsBeforeProblemsOfThoseThatRead) {
+    const QString twoVersions = vcalendar(QStringLiteral(
+        "BEGIN:VEVENT\nUID:twice@test\nDTSTAMP:20261201T080000Z\nDTSTART:20261216T100000Z\n"
+        "SUMMARY:İlk yazılan\nEND:VEVENT\n"
+        "BEGIN:VEVENT\nUID:twice@test\nDTSTAMP:20261201T080000Z\nDTSTART:20261216T130000Z\n"
+        "SUMMARY:Son yazılan\nEND:VEVENT\n"));
+    const QString twoVersionsLine =
+        QStringLiteral("ayni-uid.ics: bir etkinliğin iki sürümü var; sonra yazılan gösteriliyor, "
+                       "“İlk yazılan” (20261216T100000Z) atlandı");
+    const QString brokenMove = vcalendar(QStringLiteral(
+        "BEGIN:VEVENT\nUID:plan@test\nDTSTART:20261214T090000Z\nDTEND:20261214T100000Z\n"
+        "RRULE:FREQ=WEEKLY;COUNT=4\nSUMMARY:Plan\nEND:VEVENT\n"
+        "BEGIN:VEVENT\nUID:plan@test\nRECURRENCE-ID:202612211\nDTSTART:20261222T090000Z\n"
+        "DTEND:20261222T100000Z\nSUMMARY:Plan (bozuk)\nEND:VEVENT\n"));
+    const QString brokenMoveLine =
+        QStringLiteral("degisik.ics: “Plan (bozuk)” etkinliğinin değiştirilmiş bir tekrarının "
+                       "RECURRENCE-ID değeri “202612211” okunamadı; yalnızca o atlandı");
+    struct Case {
+        const char* name;
+        bool withUnreadable;
+        QString summary;
+        bool leadsWithProblem;
+    };
+    const Case cases[] = {
+        {"a file that cannot be read among them", true,
+         QStringLiteral("zbozuk.ics: iCalendar takvimi olarak okunamadı (ve 2 sorun daha)"), false},
+        {"nothing failed", false, twoVersionsLine + QStringLiteral(" (ve 1 sorun daha)"), true},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        write(QStringLiteral("ayni-uid.ics"), twoVersions);
+        write(QStringLiteral("degisik.ics"), brokenMove);
+        QFile::remove(QDir(ICalendarEventStore::defaultFolder()).filePath("zbozuk.ics"));
+        if (item.withUnreadable) {
+            write(QStringLiteral("zbozuk.ics"), QStringLiteral("BEGIN:VCALENDAR\nBEGIN:VEVENT\n"));
+        }
+        const Date clock = utc("2026-12-16T08:00:00");
+        CalendarStore store(
+            provider, [&] { return clock; }, scheduler, 2, 604'800, 7'200);
+        bool finished = false;
+        store.refresh([&] { finished = true; });
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            scheduler.runPosted();
+            return finished;
+        }));
+
+        const CalendarSnapshot& snapshot = store.snapshot();
+        ASSERT_TRUE(snapshot.lastError);
+        EXPECT_EQ(snapshot.lastError->message, item.summary);
+        EXPECT_EQ(leadsWithReadableProblem(snapshot.lastError->message, snapshot.calendars),
+                  item.leadsWithProblem);
+        QHash<QString, CalendarInfo> calendars;
+        for (const CalendarInfo& calendar : snapshot.calendars) {
+            calendars.insert(calendar.id, calendar);
+        }
+        EXPECT_EQ(calendars[QStringLiteral("ayni-uid.ics")].failure, std::nullopt);
+        EXPECT_EQ(calendars[QStringLiteral("ayni-uid.ics")].problems, QStringList{twoVersionsLine});
+        EXPECT_EQ(calendars[QStringLiteral("degisik.ics")].failure, std::nullopt);
+        EXPECT_EQ(calendars[QStringLiteral("degisik.ics")].problems, QStringList{brokenMoveLine});
+        EXPECT_EQ(calendars.contains(QStringLiteral("zbozuk.ics")), item.withUnreadable);
+        if (item.withUnreadable) {
+            EXPECT_EQ(calendars[QStringLiteral("zbozuk.ics")].failure,
+                      QStringLiteral("Hasarlı: dosya yarıda kesilmiş"));
+        }
+    }
+}
+
 TEST_F(SystemSourceOnFiles, QuickMeetingIsWrittenAndReadBackAfterTheChangeSignal) {
     Date clock = utc("2026-12-16T08:00:00");
     CalendarStore store(

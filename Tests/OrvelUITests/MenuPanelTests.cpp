@@ -502,3 +502,87 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
         }
     }
 }
+
+// The note about the last read, under the card or in the empty state: a calendar that cannot be
+// read leads it and is said to have failed, even when the read said a problem of another first;
+// a read where nothing failed says its first line as a problem, not as a failure.
+TEST(MenuPanelCalendarNote, SaysAFailureAsAFailureAndAProblemAsAProblem) {
+    const QString twice = QStringLiteral(
+        "ayni-uid.ics: bir etkinliğin iki sürümü var; sonra yazılan gösteriliyor, “İlk yazılan” "
+        "(20270503T100000Z) atlandı");
+    const QString move = QStringLiteral(
+        "degisik.ics: “Plan (bozuk)” etkinliğinin değiştirilmiş bir tekrarının RECURRENCE-ID "
+        "değeri “202705101” okunamadı; yalnızca o atlandı");
+    const QString unreadable = QStringLiteral("zbozuk.ics: iCalendar takvimi olarak okunamadı");
+    const CalendarInfo twiceCalendar{QStringLiteral("ayni-uid.ics"),
+                                     QStringLiteral("ayni-uid"),
+                                     {},
+                                     {},
+                                     true,
+                                     std::nullopt,
+                                     {twice}};
+    const CalendarInfo moveCalendar{QStringLiteral("degisik.ics"),
+                                    QStringLiteral("degisik"),
+                                    {},
+                                    {},
+                                    false,
+                                    std::nullopt,
+                                    {move}};
+    const CalendarInfo brokenCalendar{QStringLiteral("zbozuk.ics"),
+                                      QStringLiteral("zbozuk"),
+                                      {},
+                                      {},
+                                      false,
+                                      QStringLiteral("Hasarlı: dosya yarıda kesilmiş")};
+    struct Case {
+        const char* name;
+        QList<CalendarInfo> calendars;
+        QStringList lines;
+        bool withMeeting;
+        QString note;
+    };
+    const Case cases[] = {
+        {"problems only",
+         {twiceCalendar, moveCalendar},
+         {twice, move},
+         true,
+         QStringLiteral("Bir takvimde sorun var: ") + twice + QStringLiteral(" (ve 1 sorun daha)")},
+        {"a failed calendar after the problems",
+         {twiceCalendar, moveCalendar, brokenCalendar},
+         {twice, move, unreadable},
+         true,
+         QStringLiteral("Bir takvim okunamadı: ") + unreadable +
+             QStringLiteral(" (ve 2 sorun daha)")},
+        {"one problem and nothing ahead",
+         {twiceCalendar},
+         {twice},
+         false,
+         QStringLiteral("Bir takvimde sorun var: ") + twice},
+        // A line no calendar lists (a sub-folder that cannot be listed) is a failure.
+        {"a line of no calendar",
+         {twiceCalendar},
+         {twice, QStringLiteral("eski: klasör okunamadı")},
+         false,
+         QStringLiteral("Bir takvim okunamadı: eski: klasör okunamadı (ve 1 sorun daha)")},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QList<MeetingEvent> events;
+        if (item.withMeeting) {
+            events.append(ModelHarness::meeting(QStringLiteral("plan"), QStringLiteral("Plan"),
+                                                openedAt + 1800, 1800, std::nullopt,
+                                                QStringLiteral("degisik.ics")));
+        }
+        ModelHarness harness(events, item.calendars, openedAt);
+        harness.provider->setReadProblems(item.lines);
+        harness.startModel();
+        MenuPanelView panel(
+            *harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {}, [] {});
+        savePicture(panel, QStringLiteral("menu-panel-calendar-note-%1.png")
+                               .arg(QString::fromLatin1(item.name).replace(u' ', u'-')));
+        EXPECT_EQ(panel.card() != nullptr, item.withMeeting);
+        QLabel* note = panel.calendarProblem();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), item.note);
+    }
+}

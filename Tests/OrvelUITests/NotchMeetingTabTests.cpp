@@ -575,22 +575,93 @@ TEST(NotchTodayTabTest, ShowsTheDemoDayBeforeDuringAndAfterAMeeting) {
     }
 }
 
-TEST(NotchTodayTabTest, HourLabelsSpanTheStripFromEdgeToEdge) {
+// Each hour label stands at its own hour on the strip, over the meetings that start then: a day
+// whose axis runs to 23:00 has no label at its end, and its "21" stands over the 21:00 meeting.
+// Labels at the ends of the axis are pulled in just far enough to be whole.
+TEST(NotchTodayTabTest, HourLabelsStandAtTheirHoursOverTheMeetings) {
     const NotchLanguage language(false);
-    DayAgenda agenda = plainDay();
-    agenda.axisStart = nine - 3600; // 08:00–19:00
-    NotchViewStage stage(1000);
-    auto* tab = stage.place(new TodayTabView(agenda, utc, colorOf, {}, {}, QLocale(), &stage));
-    stage.save(QStringLiteral("notch-today-tab-empty-day"), 160);
-    EXPECT_EQ(tab->hourLabelTexts(), (QStringList{"08", "11", "14", "17"}));
-    EXPECT_EQ(tab->cardRow(), nullptr);
-    const QRect strip = tab->dayStrip()->geometry();
-    const QWidget* last = tab->hourLabels().last();
-    const QPoint lastRight = last->mapTo(tab, QPoint(last->width(), 0));
-    const QPoint firstLeft = tab->hourLabels().first()->mapTo(tab, QPoint(0, 0));
-    const QPoint stripLeft = tab->dayStrip()->parentWidget()->mapTo(tab, strip.topLeft());
-    EXPECT_EQ(firstLeft.x(), stripLeft.x());
-    EXPECT_EQ(lastRight.x(), stripLeft.x() + strip.width());
+    const Date midnight = nine - 9 * 3600.0;
+    const auto at = [&](double hours) { return midnight + hours * 3600.0; };
+    const auto built = [&](QList<std::pair<double, double>> spans) {
+        QList<MeetingEvent> events;
+        for (const auto& [start, end] : spans) {
+            events.append(ModelHarness::meeting(QStringLiteral("m%1").arg(start),
+                                                QStringLiteral("%1:00").arg(start), at(start),
+                                                (end - start) * 3600.0));
+        }
+        return dayAgenda(events, nine, utc, nine, EventFilter::defaultValue());
+    };
+    // A short day as the tab may be handed one: 14:00 to 17:00, meetings at 15 and 16.
+    DayAgenda shortDay;
+    shortDay.axisStart = at(14);
+    shortDay.axisEnd = at(17);
+    shortDay.meetingCount = 2;
+    shortDay.blocks = {{"a", "15:00", "work", at(15), at(15.5), 1.0 / 3, 1.0 / 6, 0},
+                       {"b", "16:00", "work", at(16), at(16.5), 2.0 / 3, 1.0 / 6, 0}};
+    struct Case {
+        const char* name;
+        DayAgenda agenda;
+        QStringList labels;
+        QList<double> hours;
+    };
+    const Case cases[] = {
+        {"late",
+         built({{12, 13}, {21, 22.5}}),
+         {"09", "12", "15", "18", "21"},
+         {9, 12, 15, 18, 21}},
+        // A meeting to midnight stretches the axis to the next day's start: hour 24.
+        {"whole",
+         built({{0, 1}, {10, 11}, {20, 24}}),
+         {"00", "05", "10", "15", "20"},
+         {0, 5, 10, 15, 20}},
+        {"evening",
+         built({{9, 10}, {23, 24}}),
+         {"09", "12", "15", "18", "21", "24"},
+         {9, 12, 15, 18, 21, 24}},
+        {"short", shortDay, {"14", "15", "16", "17"}, {14, 15, 16, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotchViewStage stage(1000);
+        auto* tab =
+            stage.place(new TodayTabView(c.agenda, utc, colorOf, {}, {}, QLocale(), &stage));
+        stage.save(QStringLiteral("notch-today-tab-hours-%1").arg(QLatin1String(c.name)), 220);
+        ASSERT_EQ(tab->hourLabelTexts(), c.labels);
+        const OvDayStrip* strip = tab->dayStrip();
+        const QRectF track = strip->stripRect().translated(strip->mapTo(tab, QPoint(0, 0)));
+        const double span = c.agenda.axisEnd - c.agenda.axisStart;
+        double previousRight = -1;
+        for (qsizetype index = 0; index < c.labels.size(); ++index) {
+            const QWidget* label = tab->hourLabels()[index];
+            const QRect shown(label->mapTo(tab, QPoint(0, 0)), label->size());
+            const double x =
+                track.left() + (at(c.hours[index]) - c.agenda.axisStart) / span * track.width();
+            // Whole, in order, and over its own hour: centred on it unless an end holds it in.
+            EXPECT_GE(shown.left(), std::lround(track.left()) - 1) << c.labels[index].toStdString();
+            EXPECT_LE(shown.right(), std::lround(track.right()) + 1)
+                << c.labels[index].toStdString();
+            EXPECT_GT(shown.left(), previousRight) << c.labels[index].toStdString();
+            previousRight = shown.right();
+            EXPECT_TRUE(shown.left() - 1 <= x && x <= shown.right() + 1)
+                << c.labels[index].toStdString() << " at " << shown.left() << "–" << shown.right()
+                << ", its hour at " << x;
+            const bool heldIn = x - shown.width() / 2.0 < track.left() - 1 ||
+                                x + shown.width() / 2.0 > track.right() + 1;
+            if (!heldIn) {
+                EXPECT_NEAR(shown.left() + shown.width() / 2.0, x, 1.0)
+                    << c.labels[index].toStdString();
+            }
+            // A meeting that starts at the label's hour begins under the label's middle.
+            for (qsizetype block = 0; block < c.agenda.blocks.size(); ++block) {
+                if (c.agenda.blocks[block].start == at(c.hours[index]) && !heldIn) {
+                    const QRectF drawn = strip->blockRect(int(block));
+                    EXPECT_NEAR(shown.left() + shown.width() / 2.0,
+                                strip->mapTo(tab, QPoint(0, 0)).x() + drawn.left(), 1.5)
+                        << c.labels[index].toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST(NotchTodayTabTest, CardsAppearForWhatTheDayOffers) {

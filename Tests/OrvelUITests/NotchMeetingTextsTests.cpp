@@ -197,9 +197,11 @@ TEST(NotchMeetingTextsTest, HourLabelsStepEvenlyFromTheStartHourAndEndOnlyWhereT
         {9, 19, 0, {}},
         {10, 10, 6, {}},
         {12, 9, 6, {}},
-        // 23:59 has the end hour 23; midnight of the next day has the end hour 0.
+        // 23:59 has the end hour 23; an axis to the next day's midnight ends at hour 24.
         {9, 23 + 59.0 / 60, 6, {"09", "12", "15", "18", "21"}},
-        {9, 24, 6, {}},
+        {9, 24, 6, {"09", "12", "15", "18", "21", "24"}},
+        {0, 24, 6, {"00", "05", "10", "15", "20"}},
+        {20, 24, 6, {"20", "21", "22", "23", "24"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(agendaHourLabels(axis(c.startHour, c.endHour), utc, c.maximum,
@@ -215,4 +217,6 @@ TEST(NotchMeetingTextsTest, HourLabelsStepEvenlyFromTheStartHourAndEndOnlyWhereT
               (QStringList{"12 AM", "5 AM", "10 AM", "3 PM", "8 PM"}));
     EXPECT_EQ(agendaHourLabels(axis(11, 13), utc, 6, english),
               (QStringList{"11 AM", "12 PM", "1 PM"}));
+    EXPECT_EQ(agendaHourLabels(axis(20, 24), utc, 3, english),
+              (QStringList{"8 PM", "10 PM", "12 AM"}));
 }

@@ -9,12 +9,14 @@
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/WidgetCensus.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -254,6 +256,110 @@ TEST_F(CalendarSettingsTest, CalendarFilesThatCannotBeReadSayWhyUnderTheirTitle)
         GTEST_SKIP() << "this process reads files of mode 000 (root that cannot drop its "
                         "capabilities), so the unreadable file was not checked";
     }
+}
+
+// What a read said of the calendars it read all the same stands under each one's title, apart
+// from why a calendar cannot be read: two copies of one event, a change of one occurrence left
+// out (which does not make its file a damaged one); a folder whose items say many lines shows the
+// first few and counts the rest.
+TEST_F(CalendarSettingsTest, CalendarsReadInSpiteOfAProblemListItsLinesUnderTheirTitle) {
+    const testsupport::TemporaryHome home;
+    const QDir folder(ICalendarEventStore::defaultFolder());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("ekip")));
+    const auto calendar = [](const QString& events) {
+        return QString(QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\n") + events +
+                       QStringLiteral("END:VCALENDAR\n"))
+            .replace(QStringLiteral("\n"), QStringLiteral("\r\n"))
+            .toUtf8();
+    };
+    const auto twice = [](const QString& uid) {
+        return QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTART:20261214T090000Z\nSUMMARY:Önce\n"
+                              "END:VEVENT\nBEGIN:VEVENT\nUID:%1\nDTSTART:20261214T100000Z\n"
+                              "SUMMARY:Sonra\nEND:VEVENT\n")
+            .arg(uid);
+    };
+    const QString twiceLine = QStringLiteral(
+        "%1: bir etkinliğin iki sürümü var; sonra yazılan gösteriliyor, “Önce” (20261214T090000Z) "
+        "atlandı");
+    const QString move = QStringLiteral(
+        "BEGIN:VEVENT\nUID:plan@test\nDTSTART:20261214T090000Z\nRRULE:FREQ=DAILY;COUNT=3\n"
+        "SUMMARY:Plan\nEND:VEVENT\nBEGIN:VEVENT\nUID:plan@test\nRECURRENCE-ID:202612151\n"
+        "DTSTART:20261215T110000Z\nSUMMARY:Plan (bozuk)\nEND:VEVENT\n");
+    const QString moveLine = QStringLiteral(
+        "degisik.ics: “Plan (bozuk)” etkinliğinin değiştirilmiş bir tekrarının RECURRENCE-ID "
+        "değeri “202612151” okunamadı; yalnızca o atlandı");
+    const QList<std::pair<QString, QByteArray>> files = {
+        {QStringLiteral("ayni-uid.ics"), calendar(twice(QStringLiteral("a@test")))},
+        {QStringLiteral("degisik.ics"), calendar(move)},
+        {QStringLiteral("bozuk.ics"), "Toplantı notları\r\n"},
+        {QStringLiteral("ekip/1.ics"), calendar(twice(QStringLiteral("e1@test")))},
+        {QStringLiteral("ekip/2.ics"), calendar(twice(QStringLiteral("e2@test")))},
+        {QStringLiteral("ekip/3.ics"), calendar(twice(QStringLiteral("e3@test")))},
+        {QStringLiteral("ekip/4.ics"), calendar(twice(QStringLiteral("e4@test")))},
+        {QStringLiteral("ekip/5.ics"), calendar(twice(QStringLiteral("e5@test")))},
+        {QStringLiteral("ekip/6.ics"), calendar(twice(QStringLiteral("e6@test")))},
+        {QStringLiteral("ekip/7.ics"), calendar(twice(QStringLiteral("e7@test")))},
+    };
+    for (const auto& [name, content] : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QList<CalendarInfo> calendars;
+    {
+        ManualScheduler folderScheduler;
+        ICalendarEventStore source(folder.path(), folderScheduler);
+        QSet<QString> all;
+        for (const EventStoreCalendar& listed : source.calendars()) {
+            all.insert(listed.identifier);
+        }
+        const auto read = source.events(
+            Date::fromQDateTime(QDateTime(QDate(2026, 12, 14), QTime(0, 0), QTimeZone::utc())),
+            Date::fromQDateTime(QDateTime(QDate(2026, 12, 21), QTime(0, 0), QTimeZone::utc())),
+            all);
+        ASSERT_FALSE(read.problems.isEmpty());
+        for (const EventStoreCalendar& listed : source.calendars()) {
+            calendars.append(calendarInfo(listed));
+        }
+    }
+    loadCalendars(sortedByTitle(calendars));
+    const auto view = makeView();
+
+    struct Expected {
+        const char* id;
+        std::optional<QString> failure;
+        QStringList problems;
+    };
+    QStringList team;
+    for (int item = 1; item <= 5; ++item) {
+        team.append(twiceLine.arg(QStringLiteral("ekip/%1.ics").arg(item)));
+    }
+    team.append(QStringLiteral("ve 2 sorun daha"));
+    const Expected expected[] = {
+        {"ayni-uid.ics", std::nullopt, {twiceLine.arg(QStringLiteral("ayni-uid.ics"))}},
+        {"degisik.ics", std::nullopt, {moveLine}},
+        {"bozuk.ics", QStringLiteral("Takvim dosyası değil: içinde VCALENDAR yok"), {}},
+        {"ekip", std::nullopt, team},
+    };
+    for (const Expected& item : expected) {
+        const QString id = QString::fromLatin1(item.id);
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_NE(view->calendarToggle(id), nullptr);
+        QLabel* failure = view->calendarFailureLabel(id);
+        ASSERT_EQ(failure != nullptr, item.failure.has_value());
+        if (failure != nullptr) {
+            EXPECT_EQ(failure->text(), *item.failure);
+        }
+        QLabel* problems = view->calendarProblemsLabel(id);
+        ASSERT_EQ(problems != nullptr, !item.problems.isEmpty());
+        if (problems != nullptr) {
+            EXPECT_EQ(problems->text(), item.problems.join(QLatin1Char('\n')));
+            EXPECT_FALSE(problems->isHidden());
+            EXPECT_TRUE(
+                view->calendarToggle(id)->accessibleDescription().contains(item.problems.first()));
+        }
+    }
+    render(view.get(), QStringLiteral("tab-calendars-problem-lines"));
 }
 
 // A calendar that is a folder of items names, under its title, each item that cannot be read; a

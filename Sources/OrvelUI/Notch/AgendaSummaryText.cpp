@@ -82,10 +82,15 @@ QString agendaProgressText(const DayAgenda& agenda) {
     return localized(module, QStringLiteral("Gün henüz başlamadı"));
 }
 
-QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar, int maximum,
-                             const QLocale& locale) {
+QList<AgendaHourMark> agendaHourMarks(const DayAgenda& agenda, const Calendar& calendar,
+                                      int maximum, const QLocale& locale) {
     const std::optional<int> first = calendar.hour(agenda.axisStart);
-    const std::optional<int> last = calendar.hour(agenda.axisEnd);
+    std::optional<int> last = calendar.hour(agenda.axisEnd);
+    // A day whose meetings run to midnight ends its axis at the start of the next day: its end
+    // hour is 24, not the 0 of that next day.
+    if (last && *last == 0 && calendar.startOfNextDay(agenda.axisStart) == agenda.axisEnd) {
+        last = 24;
+    }
     if (!first || !last || *first >= *last || maximum < 2) {
         return {};
     }
@@ -93,15 +98,34 @@ QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar, 
     // A 12-hour clock marks the half of the day ("AP", "ap", "A" or "a" in the time format).
     const bool twelveHour =
         locale.timeFormat(QLocale::ShortFormat).contains(u'a', Qt::CaseInsensitive);
-    QStringList labels;
+    const TimeInterval span = agenda.axisEnd - agenda.axisStart;
+    QList<AgendaHourMark> marks;
     for (int hour = *first; hour <= *last; hour += step) {
+        AgendaHourMark mark;
         if (twelveHour) {
             const int clock = hour % 12 == 0 ? 12 : hour % 12;
-            labels << QStringLiteral("%1 %2").arg(clock).arg(hour % 24 < 12 ? locale.amText()
-                                                                            : locale.pmText());
+            mark.text = QStringLiteral("%1 %2").arg(clock).arg(hour % 24 < 12 ? locale.amText()
+                                                                              : locale.pmText());
         } else {
-            labels << QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+            mark.text = QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
         }
+        // The hour's own instant on the axis's day, so a day with a clock change places its
+        // later hours where its meetings are; an hour the change skips stands at the gap's end.
+        const Date at = hour >= 24
+                            ? agenda.axisEnd
+                            : calendar.dateBySettingTime(hour, 0, 0, agenda.axisStart)
+                                  .value_or(agenda.axisStart + double(hour - *first) * 3600.0);
+        mark.fraction = span > 0 ? std::clamp((at - agenda.axisStart) / span, 0.0, 1.0) : 0.0;
+        marks.append(std::move(mark));
+    }
+    return marks;
+}
+
+QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar, int maximum,
+                             const QLocale& locale) {
+    QStringList labels;
+    for (const AgendaHourMark& mark : agendaHourMarks(agenda, calendar, maximum, locale)) {
+        labels.append(mark.text);
     }
     return labels;
 }

@@ -3,6 +3,7 @@
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/DayAgenda.h"
 
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -25,11 +26,26 @@ namespace orvel {
 // passed ("Günün %40'ü geçti").
 [[nodiscard]] QString agendaProgressText(const DayAgenda& agenda);
 
+// One hour label under the day strip: its text and where its hour lies on the axis, from 0 (the
+// axis's start) to 1 (its end), as the strip places its meetings.
+struct AgendaHourMark {
+    QString text;
+    double fraction = 0;
+
+    friend bool operator==(const AgendaHourMark&, const AgendaHourMark&) = default;
+};
+
 // Hour labels under the day strip from the axis's start hour to its end hour (in `calendar`), at
 // most `maximum` of them, evenly stepped by whole hours; the end hour is the last label only when
-// the step divides the span. Two digits where `locale` tells time on a 24-hour clock ("09"), the
-// hour and its half of the day where it uses a 12-hour one ("9 AM"), as its times read. None
-// when the end hour is not after the start hour or `maximum` is below 2.
+// the step divides the span. An axis that runs to the next day's midnight ends at hour 24. Two
+// digits where `locale` tells time on a 24-hour clock ("09"), the hour and its half of the day
+// where it uses a 12-hour one ("9 AM"), as its times read. None when the end hour is not after
+// the start hour or `maximum` is below 2. Each stands at its own hour: a label does not name an
+// hour it is not at.
+[[nodiscard]] QList<AgendaHourMark> agendaHourMarks(const DayAgenda& agenda,
+                                                    const Calendar& calendar, int maximum,
+                                                    const QLocale& locale = QLocale());
+// The marks' texts.
 [[nodiscard]] QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar,
                                            int maximum, const QLocale& locale = QLocale());
 

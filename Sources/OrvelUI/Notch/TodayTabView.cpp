@@ -36,6 +36,58 @@ QString shortTimeIn(Date date, const Calendar& calendar, const QLocale& locale) 
 
 } // namespace
 
+// The row under the day strip: each hour label centred where its hour lies on the strip's
+// track, so a label stands over the meetings at its hour; a label at either end is pulled in
+// just far enough to be whole.
+class TodayHourAxis final : public QWidget {
+public:
+    explicit TodayHourAxis(QWidget* parent)
+        : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void setMarks(QList<QWidget*> labels, QList<double> fractions) {
+        m_labels = std::move(labels);
+        m_fractions = std::move(fractions);
+        updateGeometry();
+        place();
+    }
+
+    [[nodiscard]] QSize sizeHint() const override {
+        int height = 0;
+        for (const QWidget* label : m_labels) {
+            height = std::max(height, label->sizeHint().height());
+        }
+        return {0, height};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place() {
+        // The strip's track is inset by the now marker's reach on each side.
+        const double left = OvDayStrip::markerReach.left();
+        const double track = std::max(0.0, width() - left - OvDayStrip::markerReach.right());
+        for (qsizetype index = 0; index < m_labels.size(); ++index) {
+            QWidget* label = m_labels[index];
+            const QSize size = label->sizeHint();
+            const double centre = left + m_fractions.value(index) * track;
+            const int x = std::clamp(int(std::lround(centre - size.width() / 2.0)), 0,
+                                     std::max(0, width() - size.width()));
+            label->setGeometry(x, 0, size.width(), size.height());
+            label->show();
+        }
+    }
+
+    QList<QWidget*> m_labels;
+    QList<double> m_fractions;
+};
+
 TodayTabView::TodayTabView(DayAgenda agenda, Calendar calendar,
                            std::function<QColor(const QString&)> colorForCalendar,
                            std::function<void(const QString&)> onChooseConflictWinner,
@@ -169,10 +221,7 @@ void TodayTabView::build() {
     layout->addWidget(makeHeader());
     m_strip = new OvDayStrip({}, std::nullopt, 46, 1, true, m_body);
     layout->addWidget(m_strip);
-    m_hourAxis = new QWidget(m_body);
-    auto* axis = new QHBoxLayout(m_hourAxis);
-    axis->setContentsMargins(0, 0, 0, 0);
-    axis->setSpacing(0);
+    m_hourAxis = new TodayHourAxis(m_body);
     layout->addWidget(m_hourAxis);
     m_cardRow = new QWidget(m_body);
     auto* cards = new QHBoxLayout(m_cardRow);
@@ -200,29 +249,20 @@ void TodayTabView::refresh() {
 }
 
 void TodayTabView::showHours() {
-    const QStringList labels = agendaHourLabels(m_agenda, m_calendar, 6, m_locale);
+    const QList<AgendaHourMark> marks = agendaHourMarks(m_agenda, m_calendar, 6, m_locale);
     QList<Hour> hours;
-    for (qsizetype index = 0; index < labels.size(); ++index) {
-        hours.append({index, labels[index]});
+    QList<double> fractions;
+    for (qsizetype index = 0; index < marks.size(); ++index) {
+        hours.append({index, marks[index].text});
+        fractions.append(marks[index].fraction);
     }
-    if (!m_hours.apply(hours)) {
-        return;
-    }
-    // The labels spread from edge to edge: a stretch between each two.
-    auto* layout = static_cast<QHBoxLayout*>(m_hourAxis->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item;
-    }
+    m_hours.apply(hours);
+    // A kept label may name the same hour on a longer axis: its place is set every time.
     m_hourLabels.clear();
-    const QList<NotchLabel*>& shown = m_hours.widgets();
-    for (qsizetype index = 0; index < shown.size(); ++index) {
-        layout->addWidget(shown[index]);
-        shown[index]->show();
-        m_hourLabels.append(shown[index]);
-        if (index + 1 < shown.size()) {
-            layout->addStretch(1);
-        }
+    for (NotchLabel* label : m_hours.widgets()) {
+        m_hourLabels.append(label);
     }
+    m_hourAxis->setMarks(m_hourLabels, fractions);
 }
 
 void TodayTabView::showCards() {

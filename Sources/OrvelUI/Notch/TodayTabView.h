@@ -17,18 +17,19 @@ namespace orvel {
 class OvDayStrip;
 class NotchLabel;
 class OvMonoLabel;
+class TodayHourAxis;
 struct OvDayStripBlock;
 
 // The expanded notch's page about today: the day's summary and progress, the day strip with its
-// meetings in lanes and a now marker, the hour labels under it, and up to two one-tap cards: the
-// day's first group of meetings that start together (with a chooser of which one to follow) and
-// the longest free block (to reserve as deep work). It computes nothing about the day itself:
-// whoever shows it hands it each new agenda (the clock moved, the calendar changed), and it
-// changes what it shows in place: the strip and the hour labels take their new values, and the
-// cards are a keyed row that keeps each card while its kind is offered, so a card under the
-// pointer is not replaced while it is pressed. It keeps which conflict's chooser is open, and the
-// blocks reserved from it: a block reserved (or being reserved) is not offered again, whatever
-// agenda comes next, unless the reservation fails. Interface thread only.
+// meetings in lanes and a now marker, the hour labels under it (each at its hour), and up to two
+// one-tap cards: the day's first group of meetings that start together (with a chooser of which
+// one to follow) and the longest free block (to reserve as deep work). It computes nothing about
+// the day itself: whoever shows it hands it each new agenda (the clock moved, the calendar
+// changed), and it changes what it shows in place: the strip and the hour labels take their new
+// values, and the cards are a keyed row that keeps each card while its kind is offered, so a card
+// under the pointer is not replaced while it is pressed. It keeps which conflict's chooser is open,
+// and the blocks reserved from it: a block reserved (or being reserved) is not offered again,
+// whatever agenda comes next, unless the reservation fails. Interface thread only.
 class TodayTabView final : public QWidget {
     Q_OBJECT
 
@@ -122,7 +123,7 @@ private:
     OvMonoLabel* m_summary = nullptr;
     OvMonoLabel* m_progress = nullptr;
     OvDayStrip* m_strip = nullptr;
-    QWidget* m_hourAxis = nullptr;
+    TodayHourAxis* m_hourAxis = nullptr;
     NotchKeyedWidgets<Hour, NotchLabel> m_hours;
     QList<QWidget*> m_hourLabels;
     QWidget* m_cardRow = nullptr;

@@ -51,6 +51,10 @@ struct EventStoreCalendar {
     // Why the calendar cannot be read, or only in part (a calendar file without permission to
     // read it, or damaged); absent for a calendar that reads.
     std::optional<QString> failure = std::nullopt;
+    // What its last read said of it that did not stop it being read (two copies of one event, a
+    // change of one occurrence left out, an unknown time zone read as local time), one line
+    // each, as the read's problems word them.
+    QStringList problems = {};
 
     friend bool operator==(const EventStoreCalendar&, const EventStoreCalendar&) = default;
 };

@@ -94,6 +94,13 @@ struct ICalendarEventStore::Impl {
         QStringList problems;
     };
     QHash<QString, KeptOutcome> kept;
+    // What each file's last read said of it (the version it read, and the lines), for the
+    // calendar list.
+    struct ReadProblems {
+        ical::FileIdentity identity;
+        QStringList lines;
+    };
+    QHash<QString, ReadProblems> readProblems;
     // Each file's events as its last read gave them that had the time to read it (in that
     // read's window), for a read that has no time left for the file.
     QHash<QString, QList<EventStoreEvent>> lastEvents;
@@ -206,6 +213,14 @@ struct ICalendarEventStore::Impl {
         EventStoreCalendar calendar;
         calendar.identifier = location.identifier;
         calendar.allowsContentModifications = location.writable;
+        // What the last read said of each file that still reads as that read found it; a file
+        // changed since is said of again by the read that follows the change.
+        const auto addProblemsOf = [&](const QString& path, const ical::ParsedFile& file) {
+            const auto read = readProblems.constFind(path);
+            if (!file.problem && read != readProblems.cend() && read->identity == file.identity) {
+                calendar.problems.append(read->lines);
+            }
+        };
         if (location.isFolder) {
             calendar.title = location.displayName.value_or(QString());
             if (location.colorText) {
@@ -214,12 +229,17 @@ struct ICalendarEventStore::Impl {
             // A folder whose every item fails is a calendar that cannot be read, not one with
             // no meetings.
             calendar.failure = failureOfItems(location);
+            for (const QString& item : location.itemPaths) {
+                addProblemsOf(item, *cache.prepared(item, root));
+            }
         } else {
             const auto file = cache.prepared(location.path, root);
-            // A file read only in part is not written to (see refuseToChange), so it takes no
-            // new events either.
             calendar.failure = failureOf(location.path, *file);
-            calendar.allowsContentModifications = location.writable && !file->failure;
+            addProblemsOf(location.path, *file);
+            // A file read only in part is not written to (see refuseToChange), so it takes no
+            // new events either; nor does one with a change of an occurrence left out unread.
+            calendar.allowsContentModifications =
+                location.writable && !file->failure && !file->hasUnreadableContent();
             if (!file->calendars.empty()) {
                 icalcomponent* vcalendar = file->calendars.front();
                 std::optional<QString> apple;
@@ -531,6 +551,7 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
             } else {
                 d->costly.remove(item);
             }
+            d->readProblems.insert(item, {file->identity, result.problems.mid(problemsBefore)});
             if (limits.fileIsLate() && cut == ical::ReadCut::time) {
                 // What the file gave when there was time for it stands in for it.
                 limits.returnFileOccurrences();

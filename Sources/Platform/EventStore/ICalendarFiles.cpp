@@ -200,6 +200,11 @@ std::optional<qint64> firstUnreadableLine(const QByteArray& content) {
         if (text.trimmed().isEmpty() || opens("BEGIN:") || opens("END:")) {
             return true;
         }
+        // A change of one occurrence whose RECURRENCE-ID does not read is left out alone, and
+        // each read names it: the damage, if any, is elsewhere.
+        if (opens("RECURRENCE-ID:") || opens("RECURRENCE-ID;")) {
+            return true;
+        }
         const std::unique_ptr<icalproperty, PropertyDeleter> property(
             icalproperty_new_from_string(unfolded.constData()));
         icalerror_clear_errno();
@@ -271,9 +276,40 @@ CalendarMarkers calendarMarkers(const QByteArray& content) {
     return markers;
 }
 
+// libical's words where the value of a RECURRENCE-ID did not read.
+constexpr QByteArrayView kRecurrenceIDNotRead = " in RECURRENCE-ID property.";
+
+// Whether every error marker libical left under `component` is where a change of one occurrence
+// lost its RECURRENCE-ID. Such a change is left out alone and every read names it; the rest of
+// the file reads whole, so the file is not damaged (it is still not written to: see
+// ParsedFile::hasUnreadableContent).
+bool onlyChangesLeftOut(icalcomponent* component) {
+    const bool isEvent = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
+    for (icalproperty* error = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
+         error != nullptr;
+         error = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
+        const char* text = icalproperty_get_xlicerror(error);
+        const bool leftOut =
+            isEvent && text != nullptr && QByteArrayView(text).contains(kRecurrenceIDNotRead) &&
+            icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) == nullptr;
+        if (!leftOut) {
+            return false;
+        }
+    }
+    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         child != nullptr;
+         child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        if (!onlyChangesLeftOut(child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What the calendar list says of a file libical read, or could not read, as iCalendar.
 std::optional<QString> parseFailure(const ParsedFile& parsed, const QByteArray& content) {
-    if (!parsed.calendars.empty() && !parsed.hasUnreadableContent()) {
+    if (!parsed.calendars.empty() &&
+        (!parsed.hasUnreadableContent() || onlyChangesLeftOut(parsed.root.get()))) {
         return std::nullopt;
     }
     const CalendarMarkers markers = calendarMarkers(content);

@@ -53,7 +53,9 @@ struct ParsedFile {
     // Why the file gave no calendars (unreadable, too large, not iCalendar), with its label.
     std::optional<QString> problem;
     // Why the file's calendar fails, as the calendar list says it beside the calendar: it gave
-    // no calendar (`problem` is then set too), or part of it could not be read.
+    // no calendar (`problem` is then set too), or part of it could not be read. A change of one
+    // occurrence whose RECURRENCE-ID does not read is none: it is left out alone, and each read
+    // names it among its problems.
     std::optional<QString> failure;
     // The file's events grouped by UID, made once on first use (groupsOf()).
     std::shared_ptr<const std::vector<EventGroup>> groups;
@@ -64,7 +66,8 @@ struct ParsedFile {
 };
 
 // The number of the first line of iCalendar `content` that libical cannot read as a property
-// (counting from 1, a folded line by its first line); none when every line reads.
+// (counting from 1, a folded line by its first line); none when every line reads. A RECURRENCE-ID
+// does not count: a change whose RECURRENCE-ID does not read is left out alone, and named.
 std::optional<qint64> firstUnreadableLine(const QByteArray& content);
 
 // Parsed files by path; a file is parsed again only when its identity changed.
