@@ -14,8 +14,13 @@ std::optional<CalendarProviderError> summarizeReadProblems(const QStringList& li
     if (lines.isEmpty()) {
         return std::nullopt;
     }
+    // A calendar that fails (too costly to read, damaged) fails with its lines: the line that
+    // names its costly series is its failure said in full, not a problem beside a good read.
     QSet<QString> readable;
     for (const CalendarInfo& calendar : calendars) {
+        if (calendar.failure) {
+            continue;
+        }
         for (const QString& line : calendar.problems) {
             readable.insert(line);
         }
@@ -35,9 +40,10 @@ std::optional<CalendarProviderError> summarizeReadProblems(const QStringList& li
 
 bool leadsWithReadableProblem(const QString& summary, const QList<CalendarInfo>& calendars) {
     return std::ranges::any_of(calendars, [&](const CalendarInfo& calendar) {
-        return std::ranges::any_of(calendar.problems, [&](const QString& line) {
-            return !line.isEmpty() && summary.startsWith(line);
-        });
+        return !calendar.failure &&
+               std::ranges::any_of(calendar.problems, [&](const QString& line) {
+                   return !line.isEmpty() && summary.startsWith(line);
+               });
     });
 }
 

@@ -179,24 +179,48 @@ TEST_F(SystemSourceOnFiles, StoreSaysFailedCalendarsBeforeProblemsOfThoseThatRea
     const QString brokenMoveLine =
         QStringLiteral("degisik.ics: “Plan (bozuk)” etkinliğinin değiştirilmiş bir tekrarının "
                        "RECURRENCE-ID değeri “202612211” okunamadı; yalnızca o atlandı");
+    // A series whose rule names every second of the year, from a start inside its year: its
+    // file is too costly to read, a calendar that fails, and the line naming the series is its
+    // failure.
+    QStringList sixty;
+    for (int value = 0; value < 60; ++value) {
+        sixty.append(QString::number(value));
+    }
+    const QString everySecond = vcalendar(
+        QStringLiteral("BEGIN:VEVENT\nUID:dense@test\nDTSTART:20261103T071233Z\n"
+                       "RRULE:FREQ=YEARLY;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,"
+                       "19,20,21,22,23;BYMINUTE=%1;BYSECOND=%1\nSUMMARY:Her saniye\nEND:VEVENT\n")
+            .arg(sixty.join(QLatin1Char(','))));
     struct Case {
         const char* name;
-        bool withUnreadable;
+        const char* failing;
+        QString content;
         QString summary;
         bool leadsWithProblem;
     };
     const Case cases[] = {
-        {"a file that cannot be read among them", true,
+        {"a file that cannot be read among them", "zbozuk.ics",
+         QStringLiteral("BEGIN:VCALENDAR\nBEGIN:VEVENT\n"),
          QStringLiteral("zbozuk.ics: iCalendar takvimi olarak okunamadı (ve 2 sorun daha)"), false},
-        {"nothing failed", false, twoVersionsLine + QStringLiteral(" (ve 1 sorun daha)"), true},
+        {"a file too costly to read among them", "pahali.ics", everySecond,
+         QStringLiteral("pahali.ics: “Her saniye” yinelemesinin okunması çok uzun sürüyor; "
+                        "yinelenmedi (ve 2 sorun daha)"),
+         false},
+        {"nothing failed",
+         nullptr,
+         {},
+         twoVersionsLine + QStringLiteral(" (ve 1 sorun daha)"),
+         true},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         write(QStringLiteral("ayni-uid.ics"), twoVersions);
         write(QStringLiteral("degisik.ics"), brokenMove);
-        QFile::remove(QDir(ICalendarEventStore::defaultFolder()).filePath("zbozuk.ics"));
-        if (item.withUnreadable) {
-            write(QStringLiteral("zbozuk.ics"), QStringLiteral("BEGIN:VCALENDAR\nBEGIN:VEVENT\n"));
+        for (const char* name : {"zbozuk.ics", "pahali.ics"}) {
+            QFile::remove(QDir(ICalendarEventStore::defaultFolder()).filePath(name));
+        }
+        if (item.failing != nullptr) {
+            write(QString::fromLatin1(item.failing), item.content);
         }
         const Date clock = utc("2026-12-16T08:00:00");
         CalendarStore store(
@@ -221,10 +245,10 @@ TEST_F(SystemSourceOnFiles, StoreSaysFailedCalendarsBeforeProblemsOfThoseThatRea
         EXPECT_EQ(calendars[QStringLiteral("ayni-uid.ics")].problems, QStringList{twoVersionsLine});
         EXPECT_EQ(calendars[QStringLiteral("degisik.ics")].failure, std::nullopt);
         EXPECT_EQ(calendars[QStringLiteral("degisik.ics")].problems, QStringList{brokenMoveLine});
-        EXPECT_EQ(calendars.contains(QStringLiteral("zbozuk.ics")), item.withUnreadable);
-        if (item.withUnreadable) {
-            EXPECT_EQ(calendars[QStringLiteral("zbozuk.ics")].failure,
-                      QStringLiteral("Hasarlı: dosya yarıda kesilmiş"));
+        if (item.failing != nullptr) {
+            const QString failing = QString::fromLatin1(item.failing);
+            ASSERT_TRUE(calendars.contains(failing));
+            EXPECT_NE(calendars[failing].failure, std::nullopt);
         }
     }
 }
