@@ -89,6 +89,24 @@ qint64 serverKnownProcess(xcb_connection_t* connection, xcb_window_t window) {
     return processID;
 }
 
+// Whether an installed desktop entry has this id; the entry found is kept in `entry`. Each way
+// of naming a copy's application tries its candidates through one such finder, so that the
+// first entry found names it.
+auto entryFinder(std::optional<desktopentries::DesktopEntry>& entry,
+                 const desktopentries::XdgDirectories& directories) {
+    return [&entry, &directories](const QString& candidate) {
+        if (candidate.isEmpty()) {
+            return false;
+        }
+        const auto path =
+            desktopentries::findDesktopEntry(candidate + QStringLiteral(".desktop"), directories);
+        if (path) {
+            entry = desktopentries::readDesktopEntry(*path);
+        }
+        return path.has_value();
+    };
+}
+
 // The entry id of each installed application by its StartupWMClass (letter case aside), for
 // windows whose class is not their entry's id; read again at most once a minute. Interface
 // thread only.
@@ -340,17 +358,7 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
         return std::nullopt;
     }
     std::optional<desktopentries::DesktopEntry> entry;
-    const auto entryExists = [&](const QString& candidate) {
-        if (candidate.isEmpty()) {
-            return false;
-        }
-        const auto path =
-            desktopentries::findDesktopEntry(candidate + QStringLiteral(".desktop"), directories);
-        if (path) {
-            entry = desktopentries::readDesktopEntry(*path);
-        }
-        return path.has_value();
-    };
+    const auto entryExists = entryFinder(entry, directories);
     FrontApplication source;
     source.processID = hints.processID;
     std::optional<applicationidentity::Process> process =
@@ -452,14 +460,7 @@ waylandWindowApplication(const QString& desktopFileName, const QString& resource
                          const QString& resourceName, qint64 processID,
                          const desktopentries::XdgDirectories& directories) {
     std::optional<desktopentries::DesktopEntry> entry;
-    const auto entryExists = [&](const QString& candidate) {
-        const auto path =
-            desktopentries::findDesktopEntry(candidate + QStringLiteral(".desktop"), directories);
-        if (path) {
-            entry = desktopentries::readDesktopEntry(*path);
-        }
-        return path.has_value();
-    };
+    const auto entryExists = entryFinder(entry, directories);
     QString id = desktopFileName;
     if (id.endsWith(QLatin1String(".desktop"))) {
         id.chop(int(sizeof(".desktop") - 1));
@@ -561,17 +562,7 @@ X11ClipboardOwnership x11ClipboardOwnership() {
 std::optional<FrontApplication> accessibleApplication(const QString& name, qint64 processID) {
     const auto directories = desktopentries::XdgDirectories::fromEnvironment();
     std::optional<desktopentries::DesktopEntry> entry;
-    const auto entryExists = [&](const QString& candidate) {
-        if (candidate.isEmpty()) {
-            return false;
-        }
-        const auto path =
-            desktopentries::findDesktopEntry(candidate + QStringLiteral(".desktop"), directories);
-        if (path) {
-            entry = desktopentries::readDesktopEntry(*path);
-        }
-        return path.has_value();
-    };
+    const auto entryExists = entryFinder(entry, directories);
     const std::optional<applicationidentity::Process> process =
         processID > 0 ? applicationidentity::readProcess(QStringLiteral("/proc"), processID)
                       : std::nullopt;
