@@ -275,7 +275,16 @@ inline Case dailySeriesMovedEveryDay(const char* name, const char* rule) {
                             .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm'Z'")) +
                         QStringLiteral(" Günlük (öğleden sonra)"));
     }
-    return {name, components, "2020-01-01T00:00:00", "2021-01-01T00:00:00", expected};
+    // 366 moves of a series counted from 2010: on a slow machine (the address sanitizer) the
+    // file may meet its time bound once every move is shown, which is said as the file's cut.
+    return {name,
+            components,
+            "2020-01-01T00:00:00",
+            "2021-01-01T00:00:00",
+            expected,
+            std::nullopt,
+            {},
+            QStringList{QStringLiteral("%1: okuması çok uzun sürüyor; bir kısmı okunmadı")}};
 }
 
 // A series whose rule is cut off (it counts its minutes from 2010), with moves in 2020: the cut
