@@ -90,9 +90,9 @@ qint64 serverKnownProcess(xcb_connection_t* connection, xcb_window_t window) {
 }
 
 // Whether an installed desktop entry has this id; the entry found is kept in `entry`. Each way
-// of naming a copy's application tries its candidates through one such finder, so that the
+// of naming a copy's application tries its candidates through one such lookup, so that the
 // first entry found names it.
-auto entryFinder(std::optional<desktopentries::DesktopEntry>& entry,
+auto entryLookup(std::optional<desktopentries::DesktopEntry>& entry,
                  const desktopentries::XdgDirectories& directories) {
     return [&entry, &directories](const QString& candidate) {
         if (candidate.isEmpty()) {
@@ -358,7 +358,7 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
         return std::nullopt;
     }
     std::optional<desktopentries::DesktopEntry> entry;
-    const auto entryExists = entryFinder(entry, directories);
+    const auto entryExists = entryLookup(entry, directories);
     FrontApplication source;
     source.processID = hints.processID;
     std::optional<applicationidentity::Process> process =
@@ -460,7 +460,7 @@ waylandWindowApplication(const QString& desktopFileName, const QString& resource
                          const QString& resourceName, qint64 processID,
                          const desktopentries::XdgDirectories& directories) {
     std::optional<desktopentries::DesktopEntry> entry;
-    const auto entryExists = entryFinder(entry, directories);
+    const auto entryExists = entryLookup(entry, directories);
     QString id = desktopFileName;
     if (id.endsWith(QLatin1String(".desktop"))) {
         id.chop(int(sizeof(".desktop") - 1));
@@ -562,7 +562,7 @@ X11ClipboardOwnership x11ClipboardOwnership() {
 std::optional<FrontApplication> accessibleApplication(const QString& name, qint64 processID) {
     const auto directories = desktopentries::XdgDirectories::fromEnvironment();
     std::optional<desktopentries::DesktopEntry> entry;
-    const auto entryExists = entryFinder(entry, directories);
+    const auto entryExists = entryLookup(entry, directories);
     const std::optional<applicationidentity::Process> process =
         processID > 0 ? applicationidentity::readProcess(QStringLiteral("/proc"), processID)
                       : std::nullopt;
